@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <typeindex>
+
+#include "framework/app/config.h"
+#include "framework/app/facility.h"
+#include "framework/app/window.h"
+
+namespace fw::app {
+
+class AppCore;
+
+// The application handle: shared and reference-counted; copies refer to one application.
+class App {
+ public:
+  explicit App(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
+
+  const Config& config() const;
+  const PackageInfo& package_info() const;
+
+  // The web-view window with this label, or nothing.
+  WindowHandle get_webview_window(std::string_view label) const;
+
+  // The added facility that implements interface T, or nullptr.
+  template <class T>
+  T* facility() const {
+    return dynamic_cast<T*>(find_facility([](Facility* f) { return dynamic_cast<T*>(f) != nullptr; }));
+  }
+
+  // The managed state of type T, or nullptr.
+  template <class T>
+  std::shared_ptr<T> state() const {
+    return std::static_pointer_cast<T>(find_state(typeid(T)));
+  }
+
+  AppCore& core() const { return *core_; }
+
+ private:
+  Facility* find_facility(bool (*match)(Facility*)) const;
+  std::shared_ptr<void> find_state(std::type_index type) const;
+
+  std::shared_ptr<AppCore> core_;
+};
+
+}  // namespace fw::app
