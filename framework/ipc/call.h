@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/acl/resolved_entry.h"
+#include "framework/app/app.h"
 #include "framework/app/window.h"
 #include "framework/base/result.h"
 
@@ -39,7 +40,8 @@ class Reply {
 struct Message {
   std::string command;
   Body body;
-  app::WindowHandle window;
+  app::WindowHandle window;  // the calling web-view window
+  app::App app;              // for managed state
 };
 
 // A page call as the bridge hands it to the program's command handler, after the access check.
