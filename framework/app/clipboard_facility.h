@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace fw::app {
+
+// A bitmap as the clipboard exchanges it: 8-bit RGBA (red, green, blue, alpha), rows from the top,
+// stored back to back. Consistent when `bytes` holds exactly width * height * 4 bytes.
+struct ClipboardImage {
+  std::size_t width = 0;
+  std::size_t height = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+enum class ClipboardErrorKind {
+  kContentNotAvailable,  // empty clipboard, or nothing in the requested format
+  kClipboardNotSupported,
+  kClipboardOccupied,  // held by another party (also: it did not answer in time)
+  kConversionFailure,
+  kUnknown,  // see `description`
+};
+
+struct ClipboardError {
+  ClipboardErrorKind kind = ClipboardErrorKind::kUnknown;
+  std::string description;  // what failed, for kUnknown
+
+  std::string display_text() const {
+    switch (kind) {
+      case ClipboardErrorKind::kContentNotAvailable:
+        return "The clipboard contents were not available in the requested format or the "
+               "clipboard is empty.";
+      case ClipboardErrorKind::kClipboardNotSupported:
+        return "The selected clipboard is not supported with the current system configuration.";
+      case ClipboardErrorKind::kClipboardOccupied:
+        return "The native clipboard is not accessible due to being held by another party.";
+      case ClipboardErrorKind::kConversionFailure:
+        return "The image or the text that was about the be transferred to/from the clipboard "
+               "could not be converted to the appropriate format.";
+      case ClipboardErrorKind::kUnknown:
+        break;
+    }
+    return "Unknown error while interacting with the clipboard: " + description;
+  }
+};
+
+// The value of a clipboard operation, or the error that stopped it.
+template <class T>
+class [[nodiscard]] ClipboardResult {
+ public:
+  ClipboardResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  ClipboardResult(ClipboardError error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() & { return std::get<0>(state_); }
+  T&& value() && { return std::get<0>(std::move(state_)); }
+  const ClipboardError& error() const { return std::get<1>(state_); }
+
+ private:
+  std::variant<T, ClipboardError> state_;
+};
+
+template <>
+class [[nodiscard]] ClipboardResult<void> {
+ public:
+  ClipboardResult() = default;
+  ClipboardResult(ClipboardError error) : error_(std::move(error)), failed_(true) {}
+
+  bool ok() const { return !failed_; }
+  explicit operator bool() const { return ok(); }
+  const ClipboardError& error() const { return error_; }
+
+ private:
+  ClipboardError error_;
+  bool failed_ = false;
+};
+
+// The system clipboard. Each operation reaches the system clipboard afresh; the handle keeps
+// nothing open between calls. Each set replaces the whole clipboard contents, and the data stays
+// served by this process. Operations block the calling thread until done and may be called from
+// any thread except the event-loop thread (they need the event loop to turn).
+class ClipboardFacility {
+ public:
+  virtual ~ClipboardFacility() = default;
+
+  virtual ClipboardResult<ClipboardImage> get_image() = 0;
+  // The clipboard's text as UTF-8.
+  virtual ClipboardResult<std::string> get_text() = 0;
+  virtual ClipboardResult<void> set_text(std::string text) = 0;
+  virtual ClipboardResult<void> set_image(ClipboardImage image) = 0;
+};
+
+// The system clipboard of the platform this program is built for.
+std::unique_ptr<ClipboardFacility> make_system_clipboard();
+
+}  // namespace fw::app
