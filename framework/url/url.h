@@ -57,14 +57,17 @@ class Url {
  private:
   // Representation is the implementation's.
   friend class UrlBuilder;
+  static constexpr std::uint32_t kAbsent = 0xFFFFFFFF;
+  std::uint32_t path_end() const;
+
   std::string href_;
   std::uint32_t scheme_end_ = 0;
   std::uint32_t username_end_ = 0;
   std::uint32_t host_start_ = 0;
   std::uint32_t host_end_ = 0;
   std::uint32_t path_start_ = 0;
-  std::uint32_t query_start_ = 0;     // index of "?" or npos
-  std::uint32_t fragment_start_ = 0;  // index of "#" or npos
+  std::uint32_t query_start_ = kAbsent;     // index of "?" or kAbsent
+  std::uint32_t fragment_start_ = kAbsent;  // index of "#" or kAbsent
   std::optional<std::uint16_t> port_;
   std::optional<HostKind> host_kind_;
   bool opaque_path_ = false;

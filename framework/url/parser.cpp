@@ -1,0 +1,552 @@
+// The basic URL parser of the WHATWG URL Standard, without state override (no setters): one
+// loop over the input around one switch on the state, states named as the Standard names them.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "framework/url/ascii.h"
+#include "framework/url/host.h"
+#include "framework/url/percent_encoding.h"
+#include "framework/url/scheme.h"
+#include "framework/url/url.h"
+#include "framework/url/url_record.h"
+#include "framework/url/utf8.h"
+
+namespace fw::url {
+namespace {
+
+constexpr int kEof = -1;
+constexpr const char* kInvalid = "invalid URL";
+
+enum class State {
+  SchemeStart,
+  Scheme,
+  NoScheme,
+  SpecialRelativeOrAuthority,
+  PathOrAuthority,
+  Relative,
+  RelativeSlash,
+  SpecialAuthoritySlashes,
+  SpecialAuthorityIgnoreSlashes,
+  Authority,
+  Host,
+  Port,
+  File,
+  FileSlash,
+  FileHost,
+  PathStart,
+  Path,
+  OpaquePath,
+  Query,
+  Fragment,
+};
+
+bool is_c0_control_or_space(char c) {
+  return static_cast<unsigned char>(c) <= 0x20;
+}
+bool is_tab_or_newline(char c) {
+  return c == '\t' || c == '\n' || c == '\r';
+}
+
+// Strips leading and trailing C0 controls and spaces, drops every tab and newline, and makes
+// the bytes valid UTF-8. Copies into `storage` only when something has to change inside.
+std::string_view prepare_input(std::string_view input, std::string& storage) {
+  while (!input.empty() && is_c0_control_or_space(input.front())) {
+    input.remove_prefix(1);
+  }
+  while (!input.empty() && is_c0_control_or_space(input.back())) {
+    input.remove_suffix(1);
+  }
+  bool has_tab_or_newline = false;
+  for (char c : input) {
+    has_tab_or_newline = has_tab_or_newline || is_tab_or_newline(c);
+  }
+  if (has_tab_or_newline) {
+    storage.reserve(input.size());
+    for (char c : input) {
+      if (!is_tab_or_newline(c)) {
+        storage += c;
+      }
+    }
+    input = storage;
+  }
+  if (!is_valid_utf8(input)) {
+    storage = replace_invalid_utf8(input);
+    input = storage;
+  }
+  return input;
+}
+
+// Two code points: an ASCII letter, then ":" or "|" ("normalized" only with ":").
+bool is_windows_drive_letter(std::string_view s) {
+  return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+}
+bool is_normalized_windows_drive_letter(std::string_view s) {
+  return is_windows_drive_letter(s) && s[1] == ':';
+}
+bool starts_with_windows_drive_letter(std::string_view s) {
+  if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) {
+    return false;
+  }
+  return s.size() == 2 || s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#';
+}
+
+bool is_single_dot_segment(std::string_view s) {
+  return s == "." || ascii_iequals(s, "%2e");
+}
+bool is_double_dot_segment(std::string_view s) {
+  return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") ||
+         ascii_iequals(s, "%2e%2e");
+}
+
+// The first segment of a serialized hierarchical path ("/C:/x" gives "C:").
+std::string_view first_segment(std::string_view path) {
+  if (path.empty()) {
+    return {};
+  }
+  const std::size_t end = path.find('/', 1);
+  return path.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+}
+
+void append_segment(UrlRecord& url, std::string_view segment) {
+  url.path += '/';
+  url.path += segment;
+}
+
+// Removes the last segment, except the drive letter that is a file URL's only segment.
+void shorten_path(UrlRecord& url) {
+  if (url.scheme == "file" && url.path.find('/', 1) == std::string::npos &&
+      is_normalized_windows_drive_letter(first_segment(url.path))) {
+    return;
+  }
+  const std::size_t last = url.path.rfind('/');
+  if (last != std::string::npos) {
+    url.path.resize(last);
+  }
+}
+
+std::optional<ParsedHost> host_of(const Url& url) {
+  if (!url.has_host()) {
+    return std::nullopt;
+  }
+  return ParsedHost{*url.host_kind(), std::string(url.hostname())};
+}
+
+std::optional<std::string> query_of(const Url& url) {
+  const auto query = url.query();
+  return query ? std::optional<std::string>(*query) : std::nullopt;
+}
+
+void copy_authority(UrlRecord& url, const Url& base) {
+  url.username = base.username();
+  url.password = base.password();
+  url.host = host_of(base);
+  url.port = base.port();
+}
+
+bool ends_authority(int c, bool special) {
+  return c == kEof || c == '/' || c == '?' || c == '#' || (special && c == '\\');
+}
+
+Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
+  const auto n = static_cast<std::ptrdiff_t>(input.size());
+  UrlRecord url;
+  State state = State::SchemeStart;
+  std::string buffer;
+  bool at_sign_seen = false;
+  bool inside_brackets = false;
+  bool password_token_seen = false;
+  std::ptrdiff_t pointer = 0;
+  // The input after the current code point.
+  const auto remaining = [&] { return input.substr(static_cast<std::size_t>(pointer + 1)); };
+  // The input from the current code point on.
+  const auto from_pointer = [&] { return input.substr(static_cast<std::size_t>(pointer)); };
+
+  for (;;) {
+    const int c = pointer < n ? static_cast<unsigned char>(input[pointer]) : kEof;
+    switch (state) {
+      case State::SchemeStart:
+        if (is_ascii_alpha(c)) {
+          buffer += ascii_lower(static_cast<char>(c));
+          state = State::Scheme;
+        } else {
+          state = State::NoScheme;
+          --pointer;
+        }
+        break;
+
+      case State::Scheme:
+        if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
+          buffer += ascii_lower(static_cast<char>(c));
+        } else if (c == ':') {
+          url.scheme = std::move(buffer);
+          buffer.clear();
+          url.special = is_special_scheme(url.scheme);
+          if (url.scheme == "file") {
+            state = State::File;
+          } else if (url.special && base && base->scheme() == url.scheme) {
+            state = State::SpecialRelativeOrAuthority;
+          } else if (url.special) {
+            state = State::SpecialAuthoritySlashes;
+          } else if (remaining().starts_with('/')) {
+            state = State::PathOrAuthority;
+            ++pointer;
+          } else {
+            url.opaque_path = true;
+            state = State::OpaquePath;
+          }
+        } else {
+          // Not a scheme after all: start over, reading the input as relative.
+          buffer.clear();
+          state = State::NoScheme;
+          pointer = -1;
+        }
+        break;
+
+      case State::NoScheme:
+        if (!base || (base->has_opaque_path() && c != '#')) {
+          return fail(kInvalid);
+        }
+        if (base->has_opaque_path()) {
+          // Only a fragment may follow a base with an opaque path.
+          url.scheme = base->scheme();
+          url.special = base->is_special();
+          url.path = base->path();
+          url.opaque_path = true;
+          url.query = query_of(*base);
+          url.fragment.emplace();
+          state = State::Fragment;
+        } else if (base->scheme() != "file") {
+          state = State::Relative;
+          --pointer;
+        } else {
+          state = State::File;
+          --pointer;
+        }
+        break;
+
+      case State::SpecialRelativeOrAuthority:
+        if (c == '/' && remaining().starts_with('/')) {
+          state = State::SpecialAuthorityIgnoreSlashes;
+          ++pointer;
+        } else {
+          state = State::Relative;
+          --pointer;
+        }
+        break;
+
+      case State::PathOrAuthority:
+        if (c == '/') {
+          state = State::Authority;
+        } else {
+          state = State::Path;
+          --pointer;
+        }
+        break;
+
+      case State::Relative:
+        url.scheme = base->scheme();
+        url.special = base->is_special();
+        if (c == '/' || (url.special && c == '\\')) {
+          state = State::RelativeSlash;
+        } else {
+          copy_authority(url, *base);
+          url.path = base->path();
+          url.query = query_of(*base);
+          if (c == '?') {
+            url.query.emplace();
+            state = State::Query;
+          } else if (c == '#') {
+            url.fragment.emplace();
+            state = State::Fragment;
+          } else if (c != kEof) {
+            url.query.reset();
+            shorten_path(url);
+            state = State::Path;
+            --pointer;
+          }
+        }
+        break;
+
+      case State::RelativeSlash:
+        if (url.special && (c == '/' || c == '\\')) {
+          state = State::SpecialAuthorityIgnoreSlashes;
+        } else if (c == '/') {
+          state = State::Authority;
+        } else {
+          copy_authority(url, *base);
+          state = State::Path;
+          --pointer;
+        }
+        break;
+
+      case State::SpecialAuthoritySlashes:
+        state = State::SpecialAuthorityIgnoreSlashes;
+        if (c == '/' && remaining().starts_with('/')) {
+          ++pointer;
+        } else {
+          --pointer;
+        }
+        break;
+
+      case State::SpecialAuthorityIgnoreSlashes:
+        if (c != '/' && c != '\\') {
+          state = State::Authority;
+          --pointer;
+        }
+        break;
+
+      case State::Authority:
+        if (c == '@') {
+          // Everything up to the last "@" is user info; earlier "@"s belong to it, encoded.
+          if (at_sign_seen) {
+            buffer.insert(0, "%40");
+          }
+          at_sign_seen = true;
+          for (char ch : buffer) {
+            if (ch == ':' && !password_token_seen) {
+              password_token_seen = true;
+              continue;
+            }
+            append_percent_encoded(password_token_seen ? url.password : url.username,
+                                   static_cast<unsigned char>(ch), EncodeSet::Userinfo);
+          }
+          buffer.clear();
+        } else if (ends_authority(c, url.special)) {
+          if (at_sign_seen && buffer.empty()) {
+            return fail(kInvalid);
+          }
+          // Read what followed the last "@" again, as the host.
+          pointer -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
+          buffer.clear();
+          state = State::Host;
+        } else {
+          buffer += static_cast<char>(c);
+        }
+        break;
+
+      case State::Host:
+        if (c == ':' && !inside_brackets) {
+          if (buffer.empty()) {
+            return fail(kInvalid);
+          }
+          FW_TRY(url.host, parse_host(buffer, !url.special));
+          buffer.clear();
+          state = State::Port;
+        } else if (ends_authority(c, url.special)) {
+          --pointer;
+          if (url.special && buffer.empty()) {
+            return fail(kInvalid);
+          }
+          FW_TRY(url.host, parse_host(buffer, !url.special));
+          buffer.clear();
+          state = State::PathStart;
+        } else {
+          if (c == '[') {
+            inside_brackets = true;
+          } else if (c == ']') {
+            inside_brackets = false;
+          }
+          buffer += static_cast<char>(c);
+        }
+        break;
+
+      case State::Port:
+        if (is_ascii_digit(c)) {
+          buffer += static_cast<char>(c);
+        } else if (ends_authority(c, url.special)) {
+          if (!buffer.empty()) {
+            std::uint32_t port = 0;
+            for (char digit : buffer) {
+              port = port * 10 + static_cast<std::uint32_t>(digit - '0');
+              if (port > 65535) {
+                return fail(kInvalid);
+              }
+            }
+            // A port equal to the scheme's default is not kept.
+            if (default_port(url.scheme) != port) {
+              url.port = static_cast<std::uint16_t>(port);
+            }
+            buffer.clear();
+          }
+          state = State::PathStart;
+          --pointer;
+        } else {
+          return fail(kInvalid);
+        }
+        break;
+
+      case State::File:
+        url.scheme = "file";
+        url.special = true;
+        url.host = ParsedHost{};
+        if (c == '/' || c == '\\') {
+          state = State::FileSlash;
+        } else if (base && base->scheme() == "file") {
+          url.host = host_of(*base);
+          url.path = base->path();
+          url.query = query_of(*base);
+          if (c == '?') {
+            url.query.emplace();
+            state = State::Query;
+          } else if (c == '#') {
+            url.fragment.emplace();
+            state = State::Fragment;
+          } else if (c != kEof) {
+            url.query.reset();
+            // A drive letter starts a path of its own instead of resolving against the base.
+            if (!starts_with_windows_drive_letter(from_pointer())) {
+              shorten_path(url);
+            } else {
+              url.path.clear();
+            }
+            state = State::Path;
+            --pointer;
+          }
+        } else {
+          state = State::Path;
+          --pointer;
+        }
+        break;
+
+      case State::FileSlash:
+        if (c == '/' || c == '\\') {
+          state = State::FileHost;
+        } else {
+          if (base && base->scheme() == "file") {
+            url.host = host_of(*base);
+            // "/x" against a base on drive C: stays on C:.
+            const std::string_view base_drive = first_segment(base->path());
+            if (!starts_with_windows_drive_letter(from_pointer()) &&
+                is_normalized_windows_drive_letter(base_drive)) {
+              append_segment(url, base_drive);
+            }
+          }
+          state = State::Path;
+          --pointer;
+        }
+        break;
+
+      case State::FileHost:
+        if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
+          --pointer;
+          if (is_windows_drive_letter(buffer)) {
+            // "file://C:/" is a path: the buffer goes on into the path state as it is.
+            state = State::Path;
+          } else if (buffer.empty()) {
+            url.host = ParsedHost{};
+            state = State::PathStart;
+          } else {
+            FW_TRY(ParsedHost host, parse_host(buffer, false));
+            if (host.serialized == "localhost") {
+              host = ParsedHost{};
+            }
+            url.host = std::move(host);
+            buffer.clear();
+            state = State::PathStart;
+          }
+        } else {
+          buffer += static_cast<char>(c);
+        }
+        break;
+
+      case State::PathStart:
+        if (url.special) {
+          state = State::Path;
+          if (c != '/' && c != '\\') {
+            --pointer;
+          }
+        } else if (c == '?') {
+          url.query.emplace();
+          state = State::Query;
+        } else if (c == '#') {
+          url.fragment.emplace();
+          state = State::Fragment;
+        } else if (c != kEof) {
+          state = State::Path;
+          if (c != '/') {
+            --pointer;
+          }
+        }
+        break;
+
+      case State::Path:
+        if (c == kEof || c == '/' || (url.special && c == '\\') || c == '?' || c == '#') {
+          const bool at_slash = c == '/' || (url.special && c == '\\');
+          if (is_double_dot_segment(buffer)) {
+            shorten_path(url);
+            if (!at_slash) {
+              append_segment(url, "");
+            }
+          } else if (is_single_dot_segment(buffer)) {
+            if (!at_slash) {
+              append_segment(url, "");
+            }
+          } else {
+            if (url.scheme == "file" && url.path.empty() && is_windows_drive_letter(buffer)) {
+              buffer[1] = ':';
+            }
+            append_segment(url, buffer);
+          }
+          buffer.clear();
+          if (c == '?') {
+            url.query.emplace();
+            state = State::Query;
+          } else if (c == '#') {
+            url.fragment.emplace();
+            state = State::Fragment;
+          }
+        } else {
+          append_percent_encoded(buffer, static_cast<unsigned char>(c), EncodeSet::Path);
+        }
+        break;
+
+      case State::OpaquePath:
+        if (c == '?') {
+          url.query.emplace();
+          state = State::Query;
+        } else if (c == '#') {
+          url.fragment.emplace();
+          state = State::Fragment;
+        } else if (c != kEof) {
+          append_percent_encoded(url.path, static_cast<unsigned char>(c), EncodeSet::C0Control);
+        }
+        break;
+
+      case State::Query:
+        if (c == '#') {
+          url.fragment.emplace();
+          state = State::Fragment;
+        } else if (c != kEof) {
+          append_percent_encoded(*url.query, static_cast<unsigned char>(c),
+                                 url.special ? EncodeSet::SpecialQuery : EncodeSet::Query);
+        }
+        break;
+
+      case State::Fragment:
+        if (c != kEof) {
+          append_percent_encoded(*url.fragment, static_cast<unsigned char>(c), EncodeSet::Fragment);
+        }
+        break;
+    }
+    if (pointer >= n) {
+      break;
+    }
+    ++pointer;
+  }
+  return url;
+}
+
+}  // namespace
+
+Result<Url> Url::parse(std::string_view input, const Url* base) {
+  std::string storage;
+  FW_TRY(const UrlRecord record, run_state_machine(prepare_input(input, storage), base));
+  if (UrlBuilder::serialized_size_bound(record) >= kAbsent) {
+    return fail("invalid URL: too long");
+  }
+  return UrlBuilder::build(record);
+}
+
+}  // namespace fw::url

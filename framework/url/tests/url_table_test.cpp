@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "framework/url/url.h"
+
+namespace fw::url {
+namespace {
+
+constexpr std::nullopt_t kNone = std::nullopt;
+
+struct ParseCase {
+  std::string_view input;
+  std::string_view href;
+  std::string_view scheme;
+  std::optional<HostKind> host_kind;
+  std::string_view hostname;
+  std::optional<std::uint16_t> port;
+  std::optional<std::uint16_t> port_or_default;
+  std::string_view path;
+  std::optional<std::string_view> query;
+  std::optional<std::string_view> fragment;
+};
+
+const ParseCase kParseCases[] = {
+    // Custom schemes: the scheme is lower-cased, the host is kept as written.
+    {"TOLVANSUPPORT://auth/callback?code=abc", "tolvansupport://auth/callback?code=abc",
+     "tolvansupport", HostKind::Opaque, "auth", kNone, kNone, "/callback", "code=abc", kNone},
+    {"tolvansupport://AUTH/callback", "tolvansupport://AUTH/callback", "tolvansupport",
+     HostKind::Opaque, "AUTH", kNone, kNone, "/callback", kNone, kNone},
+    {"tolvansupport:auth/callback?code=abc", "tolvansupport:auth/callback?code=abc",
+     "tolvansupport", kNone, "", kNone, kNone, "auth/callback", "code=abc", kNone},
+    {"tolvansupport://auth:7/callback/?code=a#x", "tolvansupport://auth:7/callback/?code=a#x",
+     "tolvansupport", HostKind::Opaque, "auth", 7, 7, "/callback/", "code=a", "x"},
+    // Special schemes: default ports vanish, hosts are lower-cased, dot segments resolve.
+    {"https://technician.tolvansupport.com:443/session/1",
+     "https://technician.tolvansupport.com/session/1", "https", HostKind::Domain,
+     "technician.tolvansupport.com", kNone, 443, "/session/1", kNone, kNone},
+    {"https://CONSOLE.Example.TEST/x", "https://console.example.test/x", "https", HostKind::Domain,
+     "console.example.test", kNone, 443, "/x", kNone, kNone},
+    {"https://h:8443/", "https://h:8443/", "https", HostKind::Domain, "h", 8443, 8443, "/", kNone,
+     kNone},
+    {"http://h:80/", "http://h/", "http", HostKind::Domain, "h", kNone, 80, "/", kNone, kNone},
+    {"wss://h:443", "wss://h/", "wss", HostKind::Domain, "h", kNone, 443, "/", kNone, kNone},
+    {"ftp://h:21/f", "ftp://h/f", "ftp", HostKind::Domain, "h", kNone, 21, "/f", kNone, kNone},
+    {"https://h/session/../x", "https://h/x", "https", HostKind::Domain, "h", kNone, 443, "/x",
+     kNone, kNone},
+    {"https://h/a/./b/%2E%2e/c", "https://h/a/c", "https", HostKind::Domain, "h", kNone, 443,
+     "/a/c", kNone, kNone},
+    // Query and fragment: absent is not empty.
+    {"https://h/p", "https://h/p", "https", HostKind::Domain, "h", kNone, 443, "/p", kNone, kNone},
+    {"https://h/p?", "https://h/p?", "https", HostKind::Domain, "h", kNone, 443, "/p", "", kNone},
+    {"https://h/p?#", "https://h/p?#", "https", HostKind::Domain, "h", kNone, 443, "/p", "", ""},
+    {"https://technician.tolvansupport.com/__native/check-for-updates",
+     "https://technician.tolvansupport.com/__native/check-for-updates", "https", HostKind::Domain,
+     "technician.tolvansupport.com", kNone, 443, "/__native/check-for-updates", kNone, kNone},
+    // Hosts of other kinds.
+    {"http://0x7f.1/", "http://127.0.0.1/", "http", HostKind::Ipv4, "127.0.0.1", kNone, 80, "/",
+     kNone, kNone},
+    {"http://[0:0::1]:8080/", "http://[::1]:8080/", "http", HostKind::Ipv6, "[::1]", 8080, 8080,
+     "/", kNone, kNone},
+    {"https://b\xC3\xBC"
+     "cher.example/",
+     "https://xn--bcher-kva.example/", "https", HostKind::Domain, "xn--bcher-kva.example", kNone,
+     443, "/", kNone, kNone},
+    {"file:///C|/a/../..", "file:///C:/", "file", HostKind::Empty, "", kNone, kNone, "/C:/", kNone,
+     kNone},
+    // Surrounding spaces are stripped; tabs and newlines inside are dropped.
+    {"  https://h/a\tb\n ", "https://h/ab", "https", HostKind::Domain, "h", kNone, 443, "/ab",
+     kNone, kNone},
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.input;
+}
+
+class ParseTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTest, Components) {
+  const ParseCase& c = GetParam();
+  const std::string input(c.input);
+  const Result<Url> url = Url::parse(input);
+  ASSERT_TRUE(url.ok()) << url.error();
+  EXPECT_EQ(url->href(), c.href);
+  EXPECT_EQ(url->scheme(), c.scheme);
+  EXPECT_EQ(url->has_host(), c.host_kind.has_value());
+  EXPECT_EQ(url->host_kind(), c.host_kind);
+  EXPECT_EQ(url->hostname(), c.hostname);
+  EXPECT_EQ(url->port(), c.port);
+  EXPECT_EQ(url->port_or_default(), c.port_or_default);
+  EXPECT_EQ(url->path(), c.path);
+  EXPECT_EQ(url->query(), c.query);
+  EXPECT_EQ(url->fragment(), c.fragment);
+  // The serialization parses back to itself.
+  const Result<Url> again = Url::parse(url->href());
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(*again, *url);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ParseTest, testing::ValuesIn(kParseCases));
+
+TEST(UrlTest, RefusesBadInput) {
+  const std::string_view inputs[] = {
+      "",
+      "auth/callback",
+      "https://",
+      "https://h:65536/",
+      "https://h:8x/",
+      "https://exa mple/",
+      "https://[::1/",
+      "http://1.2.3.256/",
+      "https://xn--a.example/",
+      "https://user@/",
+      "tolvansupport://a b/",
+  };
+  for (std::string_view input : inputs) {
+    EXPECT_FALSE(Url::parse(input).ok()) << input;
+  }
+}
+
+TEST(UrlTest, ResolvesAgainstBase) {
+  const Result<Url> base = Url::parse("https://h/session/abc/view?tab=chat#m-1");
+  ASSERT_TRUE(base.ok());
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"../x", "https://h/session/x"},
+      {"?q", "https://h/session/abc/view?q"},
+      {"#f", "https://h/session/abc/view?tab=chat#f"},
+      {"//other/p", "https://other/p"},
+      {"tolvansupport:x", "tolvansupport:x"},
+  };
+  for (const auto& [input, href] : cases) {
+    const Result<Url> url = Url::parse(input, &*base);
+    ASSERT_TRUE(url.ok()) << input;
+    EXPECT_EQ(url->href(), href);
+  }
+}
+
+TEST(UrlTest, UserInfoAndOrigin) {
+  const Result<Url> url = Url::parse("https://us%65r:p@ss@CONSOLE.example:444/x");
+  ASSERT_TRUE(url.ok());
+  EXPECT_EQ(url->username(), "us%65r");
+  EXPECT_EQ(url->password(), "p%40ss");
+  EXPECT_EQ(url->host(), "console.example:444");
+  EXPECT_EQ(url->origin(), "https://console.example:444");
+  EXPECT_EQ(url->search(), "");
+  EXPECT_EQ(Url::parse("tolvansupport://auth/callback")->origin(), "null");
+  EXPECT_EQ(Url::parse("blob:https://h/x")->origin(), "https://h");
+}
+
+TEST(UrlTest, DefaultPorts) {
+  const std::pair<std::string_view, std::optional<std::uint16_t>> cases[] = {
+      {"http", 80},    {"https", 443},           {"ws", 80},       {"wss", 443}, {"ftp", 21},
+      {"file", kNone}, {"tolvansupport", kNone}, {"HTTPS", kNone},
+  };
+  for (const auto& [scheme, port] : cases) {
+    EXPECT_EQ(default_port(scheme), port) << scheme;
+  }
+}
+
+struct FormCase {
+  std::string_view input;
+  std::vector<std::pair<std::string, std::string>> pairs;
+};
+
+TEST(FormUrlencodedTest, Pairs) {
+  const FormCase cases[] = {
+      {"scheme=tolvan%73upport", {{"scheme", "tolvansupport"}}},
+      {"code=a+b", {{"code", "a b"}}},
+      {"code=ab%2Dc", {{"code", "ab-c"}}},
+      {"&&a=1&&", {{"a", "1"}}},
+      {"a", {{"a", ""}}},
+      {"a=b=c", {{"a", "b=c"}}},
+      {"%FF", {{"\xEF\xBF\xBD", ""}}},
+      {"%zz=%4", {{"%zz", "%4"}}},
+      {"code=abc&code=def", {{"code", "abc"}, {"code", "def"}}},
+      {"=x&y=", {{"", "x"}, {"y", ""}}},
+      {"a%2Bb+c=%C3%A9", {{"a+b c", "\xC3\xA9"}}},
+      {"", {}},
+  };
+  for (const FormCase& c : cases) {
+    EXPECT_EQ(parse_form_urlencoded(c.input), c.pairs) << c.input;
+  }
+}
+
+}  // namespace
+}  // namespace fw::url
