@@ -145,6 +145,12 @@ void copy_authority(UrlRecord& url, const Url& base) {
   url.port = base.port();
 }
 
+void strip_trailing_spaces(std::string& s) {
+  while (!s.empty() && s.back() == ' ') {
+    s.pop_back();
+  }
+}
+
 bool ends_authority(int c, bool special) {
   return c == kEof || c == '/' || c == '?' || c == '#' || (special && c == '\\');
 }
@@ -503,6 +509,10 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         break;
 
       case State::OpaquePath:
+        if (c == '?' || c == '#') {
+          // Spaces at the end of an opaque path do not survive into the serialization.
+          strip_trailing_spaces(url.path);
+        }
         if (c == '?') {
           url.query.emplace();
           state = State::Query;
