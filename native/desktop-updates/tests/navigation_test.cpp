@@ -1,0 +1,100 @@
+#include "native/desktop-updates/navigation.h"
+
+#include <gtest/gtest.h>
+
+#include "config/endpoints.h"
+#include "native/desktop-updates/init_script.h"
+
+namespace tolvan {
+namespace {
+
+struct NavigationCase {
+  const char* url;  // "{console}" stands for the console origin, "{service}" for the domain
+  bool scheme_configured;
+  bool update_checks_available;
+  bool allowed;
+  int sign_in_opened;
+  int update_checks;
+};
+
+std::string with_endpoints(std::string text) {
+  for (auto [placeholder, value] :
+       {std::pair<std::string_view, std::string_view>{"{console}", console_origin},
+        {"{service}", service_domain}}) {
+    if (auto at = text.find(placeholder); at != std::string::npos) {
+      text.replace(at, placeholder.size(), value);
+    }
+  }
+  return text;
+}
+
+// clang-format off
+const NavigationCase navigation_cases[] = {
+    // url                                                          scheme update allowed open check
+    {"app://localhost/index.html",                                    true,  true,  true,  0, 0},
+    {"{console}/",                                                    true,  true,  true,  0, 0},
+    {"{console}/session/8f3a2c/view?tab=chat",                        true,  true,  true,  0, 0},
+    {"https://{service}/api/auth/supabase/native-start?scheme=tolvansupport",
+                                                                      true,  true,  false, 1, 0},
+    {"{console}/api/auth/supabase/native-start?scheme=tolvansupport", true,  false, false, 1, 0},
+    {"https://{service}/api/auth/supabase/native-start?scheme=tolvansupport",
+                                                                      false, true,  true,  0, 0},
+    {"https://{service}/api/auth/supabase/native-start?scheme=other", true,  true,  true,  0, 0},
+    {"{console}/__native/check-for-updates",                          true,  true,  false, 0, 1},
+    {"{console}/__native/check-for-updates",                          false, true,  false, 0, 1},
+    {"{console}:443/__native/check-for-updates",                      true,  true,  false, 0, 1},
+    {"{console}/__native/check-for-updates?",                         true,  true,  true,  0, 0},
+    {"{console}/__native/check-for-updates?x=1",                      true,  true,  true,  0, 0},
+    {"{console}/__native/check-for-updates#top",                      true,  true,  true,  0, 0},
+    {"{console}/__native/check-for-updates/",                         true,  true,  true,  0, 0},
+    {"{console}:8443/__native/check-for-updates",                     true,  true,  true,  0, 0},
+    {"{console}/__native/Check-For-Updates",                          true,  true,  true,  0, 0},
+    // Until update checks exist, the check-for-updates URL loads like any page.
+    {"{console}/__native/check-for-updates",                          true,  false, true,  0, 0},
+};
+// clang-format on
+
+class RouteNavigation : public ::testing::TestWithParam<NavigationCase> {};
+
+TEST_P(RouteNavigation, AllowsOrTurnsIntoNativeAction) {
+  const NavigationCase& c = GetParam();
+  const std::string text = with_endpoints(c.url);
+  const auto url = fw::url::Url::parse(text);
+  ASSERT_TRUE(url) << text;
+
+  std::vector<std::string> opened;
+  int checks = 0;
+  NavigationActions actions;
+  actions.open_sign_in = [&](const fw::url::Url& start) { opened.emplace_back(start.href()); };
+  if (c.update_checks_available) {
+    actions.check_for_updates = [&] { ++checks; };
+  }
+  const auto scheme =
+      c.scheme_configured ? std::optional<std::string>("tolvansupport") : std::nullopt;
+
+  EXPECT_EQ(route_navigation(scheme, actions, *url), c.allowed) << text;
+  ASSERT_EQ(static_cast<int>(opened.size()), c.sign_in_opened) << text;
+  if (!opened.empty()) {
+    EXPECT_EQ(opened[0], url->href());
+  }
+  EXPECT_EQ(checks, c.update_checks) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Urls, RouteNavigation, ::testing::ValuesIn(navigation_cases));
+
+TEST(RouteNavigation, CheckUrlWithHostInCapitalsIsIntercepted) {
+  std::string host(console_host);
+  for (char& c : host) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  const std::string text = "HTTPS://" + host + "/__native/check-for-updates";
+  int checks = 0;
+  const NavigationActions actions{[](const fw::url::Url&) {}, [&] { ++checks; }};
+  EXPECT_FALSE(route_navigation("tolvansupport", actions, fw::url::Url::parse(text).value()));
+  EXPECT_EQ(checks, 1);
+}
+
+}  // namespace
+}  // namespace tolvan
