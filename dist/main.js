@@ -1,0 +1,2 @@
+const technicianWorkspaceOrigin = "@TOLVAN_CONSOLE_ORIGIN@";
+window.location.replace(technicianWorkspaceOrigin);
