@@ -1,16 +1,20 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <typeindex>
 
 #include "framework/app/config.h"
 #include "framework/app/facility.h"
+#include "framework/app/menu.h"
 #include "framework/app/window.h"
 
 namespace fw::app {
 
 class AppCore;
+class WindowBuilder;
 
 // The application handle: shared and reference-counted; copies refer to one application.
 class App {
@@ -20,13 +24,22 @@ class App {
   const Config& config() const;
   const PackageInfo& package_info() const;
 
-  // The web-view window with this label, or nothing.
+  // The web-view window with this label, or nothing. Event-loop thread only.
   WindowHandle get_webview_window(std::string_view label) const;
+
+  // A builder for a window of the configuration. Event-loop thread only.
+  Result<WindowBuilder> window_builder(const WindowConfig& config) const;
+
+  // Shows `menu` as the application menu; hands back the previous one. Event-loop thread only.
+  Result<std::optional<Menu>> set_menu(Menu menu) const;
+  // Called on the event-loop thread for each activation of a menu entry of ours.
+  void on_menu_event(std::function<void(App&, const MenuEvent&)> handler) const;
 
   // The added facility that implements interface T, or nullptr.
   template <class T>
   T* facility() const {
-    return dynamic_cast<T*>(find_facility([](Facility* f) { return dynamic_cast<T*>(f) != nullptr; }));
+    return dynamic_cast<T*>(
+        find_facility([](Facility* f) { return dynamic_cast<T*>(f) != nullptr; }));
   }
 
   // The managed state of type T, or nullptr.

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <typeindex>
+
+#include "framework/app/app.h"
+#include "framework/app/app_core.h"
+#include "framework/app/context.h"
+
+namespace fw::app {
+
+// Collects what the application is made of, then builds it.
+class Builder {
+ public:
+  Builder();
+
+  // Facilities start in the order of adding; a later one under the same name replaces an earlier.
+  Builder& facility(std::unique_ptr<Facility> facility);
+  // Runs once on the event-loop thread when the loop is first ready. An error is fatal.
+  Builder& setup(SetupHook hook);
+  // Handles page calls to the program's own commands; false means "no such command".
+  Builder& invoke_handler(InvokeHandler handler);
+
+  template <class T>
+  Builder& manage(std::shared_ptr<T> state) {
+    core_->states.emplace(std::type_index(typeid(T)), std::move(state));
+    return *this;
+  }
+
+  // Creates the event loop and starts the facilities. The error text is a developer rendering
+  // that names the failure's kind.
+  Result<App> build(Context context) &&;
+
+ private:
+  std::shared_ptr<AppCore> core_;
+};
+
+// Hands the thread to the event loop; never returns.
+[[noreturn]] void run(App app);
+
+}  // namespace fw::app

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "framework/app/dialog.h"
+#include "framework/app/facility.h"
+
+namespace fw::gtk {
+
+class DialogFacility final : public app::Facility, public app::DialogFacility {
+ public:
+  std::string_view name() const override { return "dialog"; }
+  Result<void> initialize(app::App&) override { return success(); }
+  void show(app::MessageDialog dialog, std::function<void(bool accepted)> on_answer) override;
+};
+
+}  // namespace fw::gtk

@@ -1,0 +1,300 @@
+#include "framework/gtk/webview_window.h"
+
+#include <gdk/gdkx.h>
+
+#include "framework/app/main_thread.h"
+#include "framework/app/page_host.h"
+#include "framework/gtk/on_main.h"
+#include "framework/ipc/bridge.h"
+#include "framework/ipc/event_hub.h"
+#include "framework/ipc/page_scripts.h"
+
+namespace fw::gtk {
+namespace {
+
+const Error window_closed{"the window is closed"};
+
+std::string start_url(const std::string& configured) {
+  if (auto absolute = url::Url::parse(configured))
+    return std::string(absolute->href());
+  std::string local = std::string(app::local_scheme) + "://" + std::string(app::local_host) + "/";
+  return local + configured;
+}
+
+// Holds a pending reply of the page's bridge call; answers or releases it on the event loop.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() {
+    app::post_to_main([reply = reply_, context = context_] {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+
+  void answer(bool ok, const std::string& payload) const {
+    std::string text = ok ? "{\"ok\":true,\"value\":" + payload + "}"
+                          : "{\"ok\":false,\"error\":" + nlohmann::json(payload).dump() + "}";
+    JSCValue* value = jsc_value_new_string(context_, text.c_str());
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+}  // namespace
+
+Result<std::shared_ptr<GtkWebViewWindow>> GtkWebViewWindow::create(app::AppCore& core,
+                                                                   WebKitWebContext* context,
+                                                                   const app::WindowConfig& config,
+                                                                   app::WindowOptions options) {
+  std::shared_ptr<GtkWebViewWindow> self(new GtkWebViewWindow(core, config.label));
+  self->on_navigation_ = std::move(options.on_navigation);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!window)
+    return fail("the window could not be created");
+  self->window_ = window;
+  GtkWindow* gw = GTK_WINDOW(window);
+  gtk_window_set_title(gw, config.title.c_str());
+  gtk_window_set_default_size(gw, static_cast<int>(config.inner_size.width),
+                              static_cast<int>(config.inner_size.height));
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (config.min_inner_size) {
+    geometry.min_width = static_cast<int>(config.min_inner_size->width);
+    geometry.min_height = static_cast<int>(config.min_inner_size->height);
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (config.max_inner_size) {
+    geometry.max_width = static_cast<int>(config.max_inner_size->width);
+    geometry.max_height = static_cast<int>(config.max_inner_size->height);
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints)
+    gtk_window_set_geometry_hints(gw, nullptr, &geometry, GdkWindowHints(hints));
+  gtk_window_set_resizable(gw, config.resizable);
+  gtk_window_set_decorated(gw, config.decorations);
+  gtk_window_set_deletable(gw, config.closable);
+  gtk_window_set_keep_above(gw, config.always_on_top);
+  if (config.center)
+    gtk_window_set_position(gw, GTK_WIN_POS_CENTER);
+
+  const app::RawIcon& icon = core.context.default_window_icon;
+  if (icon.rgba) {
+    // The pixels are compiled in; the pixbuf refers to them in place.
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
+        icon.rgba, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+        static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr);
+    gtk_window_set_icon(gw, pixbuf);
+    g_object_unref(pixbuf);
+  }
+
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  self->install_bridge(manager, options.init_script);
+  self->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                             "user-content-manager", manager, nullptr));
+  g_object_unref(manager);
+
+  self->box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(self->box_), GTK_WIDGET(self->view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), self->box_);
+  self->connect_signals();
+
+  webkit_web_view_load_uri(self->view_, start_url(config.url).c_str());
+  if (config.maximized)
+    gtk_window_maximize(gw);
+  if (config.fullscreen)
+    gtk_window_fullscreen(gw);
+  if (config.visible) {
+    gtk_widget_show_all(window);
+    if (config.focus)
+      gtk_window_present(gw);
+  }
+  return self;
+}
+
+GtkWebViewWindow::~GtkWebViewWindow() {
+  if (window_)
+    gtk_widget_destroy(window_);
+}
+
+void GtkWebViewWindow::install_bridge(WebKitUserContentManager* manager,
+                                      const std::string& init_script) {
+  auto add = [manager](WebKitUserScript* script) {
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+  };
+  add(webkit_user_script_new(ipc::invoke_script().data(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  if (!init_script.empty()) {
+    add(webkit_user_script_new(init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  }
+  add(webkit_user_script_new_for_world(
+      ipc::bridge_world_script().data(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ipc::bridge_world, nullptr, nullptr));
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      manager, ipc::bridge_handler, ipc::bridge_world);
+
+  std::string signal = std::string("script-message-with-reply-received::") + ipc::bridge_handler;
+  g_signal_connect(
+      manager, signal.c_str(),
+      G_CALLBACK((+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                      gpointer data) -> gboolean {
+        auto* self = static_cast<GtkWebViewWindow*>(data);
+        auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+        ipc::Reply answer([pending](bool ok, std::string payload) {
+          app::post_to_main(
+              [pending, ok, payload = std::move(payload)] { pending->answer(ok, payload); });
+        });
+        char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+        auto envelope = nlohmann::json::parse(text ? text : "", nullptr, false);
+        g_free(text);
+        const nlohmann::json* request =
+            envelope.is_object() && envelope.contains("request") && envelope["request"].is_string()
+                ? &envelope["request"]
+                : nullptr;
+        const nlohmann::json* address =
+            envelope.is_object() && envelope.contains("url") && envelope["url"].is_string()
+                ? &envelope["url"]
+                : nullptr;
+        auto parsed = request ? ipc::parse_request(request->get<std::string>())
+                              : Result<ipc::Request>(fail("malformed page call"));
+        auto page_url = address ? url::Url::parse(address->get<std::string>())
+                                : Result<url::Url>(fail("no page address"));
+        if (!parsed || !page_url) {
+          answer.reject(parsed ? page_url.error() : parsed.error());
+          return TRUE;
+        }
+        const bool local =
+            page_url->scheme() == app::local_scheme && page_url->hostname() == app::local_host;
+        ipc::PageOrigin page{local, &*page_url};
+        ipc::handle_request(self->core_, self->shared_from_this(), page, std::move(parsed).value(),
+                            answer);
+        return TRUE;
+      })),
+      this);
+}
+
+void GtkWebViewWindow::connect_signals() {
+  g_signal_connect(
+      view_, "decide-policy",
+      G_CALLBACK((+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                      gpointer data) -> gboolean {
+        auto* self = static_cast<GtkWebViewWindow*>(data);
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+          return FALSE;
+        }
+        if (!self->on_navigation_)
+          return FALSE;
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        auto target = url::Url::parse(uri ? uri : "");
+        if (target && !self->on_navigation_(*target)) {
+          webkit_policy_decision_ignore(decision);
+          return TRUE;
+        }
+        return FALSE;
+      })),
+      this);
+  g_signal_connect(view_, "load-changed",
+                   G_CALLBACK((+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                     auto* self = static_cast<GtkWebViewWindow*>(data);
+                     if (event == WEBKIT_LOAD_COMMITTED) {
+                       ipc::EventHub::of(self->core_).forget_window(self->label_);
+                     }
+                   })),
+                   this);
+  g_signal_connect(window_, "destroy", G_CALLBACK((+[](GtkWidget*, gpointer data) {
+                     auto* self = static_cast<GtkWebViewWindow*>(data);
+                     self->window_ = nullptr;
+                     self->view_ = nullptr;
+                     auto keep = self->shared_from_this();
+                     self->core_.windows.erase(self->label_);
+                     if (self->core_.windows.empty())
+                       gtk_main_quit();
+                   })),
+                   this);
+}
+
+void GtkWebViewWindow::set_menu_bar(GtkWidget* menu_bar) {
+  if (!window_)
+    return;
+  if (menu_bar_)
+    gtk_widget_destroy(menu_bar_);
+  menu_bar_ = menu_bar;
+  gtk_box_pack_start(GTK_BOX(box_), menu_bar_, FALSE, FALSE, 0);
+  gtk_widget_show_all(menu_bar_);
+}
+
+Result<url::Url> GtkWebViewWindow::current_url() const {
+  auto self = shared_from_this();
+  return on_main([self]() -> Result<url::Url> {
+    if (!self->view_)
+      return window_closed;
+    const char* uri = webkit_web_view_get_uri(self->view_);
+    if (!uri)
+      return fail("the web view has no address yet");
+    return url::Url::parse(uri);
+  });
+}
+
+Result<void> GtkWebViewWindow::evaluate_script(std::string script) {
+  auto self = shared_from_this();
+  app::post_to_main([self, script = std::move(script)] {
+    if (!self->view_)
+      return;
+    webkit_web_view_evaluate_javascript(self->view_, script.c_str(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  });
+  return success();
+}
+
+Result<void> GtkWebViewWindow::on_window(void (*action)(GtkWindow*)) {
+  auto self = shared_from_this();
+  return on_main([self, action]() -> Result<void> {
+    if (!self->window_)
+      return window_closed;
+    action(GTK_WINDOW(self->window_));
+    return success();
+  });
+}
+
+Result<void> GtkWebViewWindow::unminimize() {
+  return on_window(gtk_window_deiconify);
+}
+
+Result<void> GtkWebViewWindow::show() {
+  return on_window([](GtkWindow* w) { gtk_widget_show(GTK_WIDGET(w)); });
+}
+
+Result<void> GtkWebViewWindow::set_focus() {
+  return on_window([](GtkWindow* w) {
+    // A timestamp from the X server keeps window managers from treating this as focus stealing.
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+    guint32 time = gdk_window && GDK_IS_X11_WINDOW(gdk_window) ? gdk_x11_get_server_time(gdk_window)
+                                                               : GDK_CURRENT_TIME;
+    gtk_window_present_with_time(w, time);
+  });
+}
+
+Result<void> GtkWebViewWindow::minimize() {
+  return on_window(gtk_window_iconify);
+}
+
+Result<void> GtkWebViewWindow::close() {
+  return on_window(gtk_window_close);
+}
+
+}  // namespace fw::gtk
