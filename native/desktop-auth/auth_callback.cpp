@@ -28,6 +28,16 @@ std::optional<NativeAuthPayload> parse_auth_callback(const fw::url::Url& url,
   return NativeAuthPayload::with_error(NativeAuthPayload::auth_callback_failed);
 }
 
+std::optional<NativeAuthPayload> first_auth_callback(const std::vector<fw::url::Url>& urls,
+                                                     std::string_view scheme) {
+  for (const auto& url : urls) {
+    if (auto payload = parse_auth_callback(url, scheme)) {
+      return payload;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::pair<std::string, std::string>> find_code_pair(std::string_view query) {
   for (auto& pair : fw::url::parse_form_urlencoded(query)) {
     if (pair.first == "code") {

@@ -70,6 +70,34 @@ TEST_P(ParseAuthCallback, GivesPayloadOnlyForCallbacks) {
 
 INSTANTIATE_TEST_SUITE_P(Urls, ParseAuthCallback, ::testing::ValuesIn(callback_cases));
 
+TEST(FirstAuthCallback, FirstCallbackAmongLaunchUrlsWins) {
+  struct Case {
+    std::vector<std::string> urls;
+    std::optional<std::string> payload_json;
+  };
+  const Case cases[] = {
+      {{"tolvansupport://auth/callback?code=abc"}, R"({"code":"abc"})"},
+      {{"tolvansupport://auth/callback?code=b!d"}, failed},
+      {{"tolvansupport://auth/other", "tolvansupport://auth/callback?code=one",
+        "tolvansupport://auth/callback?code=two"},
+       R"({"code":"one"})"},
+      {{"tolvansupport://auth/callback", "tolvansupport://auth/callback?code=two"}, failed},
+      {{"tolvansupport://settings/open"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::vector<fw::url::Url> urls;
+    for (const auto& text : c.urls) {
+      urls.push_back(parsed(text));
+    }
+    const auto payload = first_auth_callback(urls, "tolvansupport");
+    ASSERT_EQ(payload.has_value(), c.payload_json.has_value()) << ::testing::PrintToString(c.urls);
+    if (payload) {
+      EXPECT_EQ(payload->to_json(), *c.payload_json);
+    }
+  }
+}
+
 struct CodePairCase {
   const char* query;
   std::optional<std::pair<std::string, std::string>> expected;
