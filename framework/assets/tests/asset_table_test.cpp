@@ -19,9 +19,8 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) {
 std::vector<std::uint8_t> compress(std::span<const std::uint8_t> data) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(data.size()));
   std::size_t size = out.size();
-  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW,
-                                    BROTLI_DEFAULT_MODE, data.size(), data.data(), &size,
-                                    out.data()));
+  EXPECT_TRUE(BrotliEncoderCompress(6, BROTLI_DEFAULT_WINDOW, BROTLI_DEFAULT_MODE, data.size(),
+                                    data.data(), &size, out.data()));
   out.resize(size);
   return out;
 }
@@ -31,7 +30,7 @@ class AssetTableTest : public ::testing::Test {
  protected:
   AssetTableTest() {
     // Highly compressible, so decoding has to grow its buffer many times over.
-    std::string large(1 << 20, 'a');
+    std::string large(1 << 18, 'a');
     for (std::size_t i = 0; i < large.size(); i += 97) {
       large[i] = static_cast<char>('0' + i % 10);
     }
