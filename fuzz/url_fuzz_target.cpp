@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
+#include "framework/url/parser.h"
 #include "framework/url/url.h"
 
 namespace {
@@ -30,6 +32,14 @@ const Url& base_of(std::string_view text) {
   return *opaque;
 }
 
+bool same_components(const Url& a, const Url& b) {
+  return a.href() == b.href() && a.scheme() == b.scheme() && a.username() == b.username() &&
+         a.password() == b.password() && a.host_kind() == b.host_kind() &&
+         a.hostname() == b.hostname() && a.port() == b.port() && a.path() == b.path() &&
+         a.query() == b.query() && a.fragment() == b.fragment() &&
+         a.has_opaque_path() == b.has_opaque_path();
+}
+
 void check(const Url& url) {
   // Every accessor stays inside the serialization.
   volatile std::size_t sink = url.scheme().size() + url.username().size() + url.password().size() +
@@ -47,6 +57,13 @@ void check(const Url& url) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
+  // The fast path must agree with the state machine on every input it takes.
+  if (const std::optional<Url> plain = fw::url::parse_plain_http_url(input)) {
+    const fw::Result<Url> full = fw::url::parse_with_state_machine(input, nullptr);
+    if (!full.ok() || !same_components(*plain, *full)) {
+      std::abort();
+    }
+  }
   if (const fw::Result<Url> url = Url::parse(input); url.ok()) {
     check(*url);
   }

@@ -312,7 +312,10 @@ Result<ParsedHost> parse_host(std::string_view input, bool is_opaque) {
       return fail("invalid URL: unclosed IPv6 address");
     }
     FW_TRY(const auto address, parse_ipv6(input.substr(1, input.size() - 2)));
-    return ParsedHost{HostKind::Ipv6, "[" + serialize_ipv6(address) + "]"};
+    ParsedHost host{HostKind::Ipv6, "["};
+    host.serialized += serialize_ipv6(address);
+    host.serialized += ']';
+    return host;
   }
   if (is_opaque) {
     return parse_opaque_host(input);

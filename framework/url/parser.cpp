@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "framework/url/ascii.h"
+#include "framework/url/dot_segments.h"
 #include "framework/url/host.h"
+#include "framework/url/parser.h"
 #include "framework/url/percent_encoding.h"
 #include "framework/url/scheme.h"
 #include "framework/url/url.h"
@@ -90,14 +92,6 @@ bool starts_with_windows_drive_letter(std::string_view s) {
     return false;
   }
   return s.size() == 2 || s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#';
-}
-
-bool is_single_dot_segment(std::string_view s) {
-  return s == "." || ascii_iequals(s, "%2e");
-}
-bool is_double_dot_segment(std::string_view s) {
-  return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") ||
-         ascii_iequals(s, "%2e%2e");
 }
 
 // The first segment of a serialized hierarchical path ("/C:/x" gives "C:").
@@ -550,13 +544,20 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
 
 }  // namespace
 
-Result<Url> Url::parse(std::string_view input, const Url* base) {
+Result<Url> parse_with_state_machine(std::string_view input, const Url* base) {
   std::string storage;
   FW_TRY(const UrlRecord record, run_state_machine(prepare_input(input, storage), base));
-  if (UrlBuilder::serialized_size_bound(record) >= kAbsent) {
+  if (UrlBuilder::serialized_size_bound(record) > kMaxSerializedSize) {
     return fail("invalid URL: too long");
   }
   return UrlBuilder::build(record);
+}
+
+Result<Url> Url::parse(std::string_view input, const Url* base) {
+  if (std::optional<Url> plain = parse_plain_http_url(input)) {
+    return std::move(*plain);
+  }
+  return parse_with_state_machine(input, base);
 }
 
 }  // namespace fw::url

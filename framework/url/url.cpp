@@ -95,14 +95,27 @@ std::optional<std::string_view> Url::fragment() const {
   return std::string_view(href_).substr(fragment_start_ + 1);
 }
 
+namespace {
+
+// "" for an absent or empty component, else the component after its delimiter.
+std::string with_delimiter(char delimiter, std::optional<std::string_view> component) {
+  std::string out;
+  if (component && !component->empty()) {
+    out.reserve(component->size() + 1);
+    out += delimiter;
+    out += *component;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string Url::search() const {
-  const auto q = query();
-  return q && !q->empty() ? "?" + std::string(*q) : std::string();
+  return with_delimiter('?', query());
 }
 
 std::string Url::hash() const {
-  const auto f = fragment();
-  return f && !f->empty() ? "#" + std::string(*f) : std::string();
+  return with_delimiter('#', fragment());
 }
 
 std::string Url::origin() const {

@@ -10,6 +10,9 @@
 
 namespace fw::url {
 
+// Offsets into a serialization are 32-bit, with one value kept for "absent".
+constexpr std::size_t kMaxSerializedSize = 0xFFFFFFFE;
+
 // The URL record the parser fills in, component by component.
 struct UrlRecord {
   std::string scheme;
@@ -26,11 +29,26 @@ struct UrlRecord {
   std::optional<std::string> fragment;
 };
 
-// Writes a record out as a Url: the URL serializer, and the offsets of each component in it.
+// Where each component sits in a serialization that is already written.
+struct UrlLayout {
+  std::uint32_t scheme_end = 0;
+  std::uint32_t username_end = 0;
+  std::uint32_t host_start = 0;
+  std::uint32_t host_end = 0;
+  std::uint32_t path_start = 0;
+  std::optional<std::uint32_t> query_start;
+  std::optional<std::uint32_t> fragment_start;
+  std::optional<std::uint16_t> port;
+  std::optional<HostKind> host_kind;
+  bool opaque_path = false;
+};
+
+// Makes Urls: from a record through the URL serializer, or from a serialization and its layout.
 class UrlBuilder {
  public:
-  // At least the length of the serialization; offsets are 32-bit, so the parser refuses
-  // records whose bound does not fit.
+  static Url assemble(std::string href, const UrlLayout& layout);
+  // At least the length of the serialization; the parser refuses records whose bound is
+  // over kMaxSerializedSize.
   static std::size_t serialized_size_bound(const UrlRecord& record);
   static Url build(const UrlRecord& record);
 };

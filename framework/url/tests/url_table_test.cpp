@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/url/parser.h"
 #include "framework/url/url.h"
 
 namespace fw::url {
@@ -52,6 +53,13 @@ const ParseCase kParseCases[] = {
      kNone, kNone},
     {"https://h/a/./b/%2E%2e/c", "https://h/a/c", "https", HostKind::Domain, "h", kNone, 443,
      "/a/c", kNone, kNone},
+    {"https://H.example:08443", "https://h.example:8443/", "https", HostKind::Domain, "h.example",
+     8443, 8443, "/", kNone, kNone},
+    {"https://h:0443/x", "https://h/x", "https", HostKind::Domain, "h", kNone, 443, "/x", kNone,
+     kNone},
+    {"http://h.?x#y", "http://h./?x#y", "http", HostKind::Domain, "h.", kNone, 80, "/", "x", "y"},
+    {"https://a.1b/", "https://a.1b/", "https", HostKind::Domain, "a.1b", kNone, 443, "/", kNone,
+     kNone},
     // Query and fragment: absent is not empty.
     {"https://h/p", "https://h/p", "https", HostKind::Domain, "h", kNone, 443, "/p", kNone, kNone},
     {"https://h/p?", "https://h/p?", "https", HostKind::Domain, "h", kNone, 443, "/p", "", kNone},
@@ -100,6 +108,25 @@ TEST_P(ParseTest, Components) {
   const Result<Url> again = Url::parse(url->href());
   ASSERT_TRUE(again.ok()) << again.error();
   EXPECT_EQ(*again, *url);
+}
+
+// The fast path for plain http(s) URLs gives what the state machine gives, component by
+// component, or leaves the input to it.
+TEST_P(ParseTest, FastPathAgrees) {
+  const ParseCase& c = GetParam();
+  const std::optional<Url> plain = parse_plain_http_url(c.input);
+  if (!plain) {
+    return;
+  }
+  const Result<Url> full = parse_with_state_machine(c.input, nullptr);
+  ASSERT_TRUE(full.ok());
+  EXPECT_EQ(plain->href(), full->href());
+  EXPECT_EQ(plain->hostname(), full->hostname());
+  EXPECT_EQ(plain->host_kind(), full->host_kind());
+  EXPECT_EQ(plain->port(), full->port());
+  EXPECT_EQ(plain->path(), full->path());
+  EXPECT_EQ(plain->query(), full->query());
+  EXPECT_EQ(plain->fragment(), full->fragment());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParseTest, testing::ValuesIn(kParseCases));

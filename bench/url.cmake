@@ -1,0 +1,5 @@
+if(NOT TARGET fw_url)
+  return()
+endif()
+add_executable(bench_url ${CMAKE_CURRENT_LIST_DIR}/bench_url.cpp)
+target_link_libraries(bench_url PRIVATE fw_url benchmark::benchmark)
