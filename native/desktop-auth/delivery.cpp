@@ -1,6 +1,7 @@
 #include "native/desktop-auth/delivery.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -61,6 +62,10 @@ void deliver_native_auth(const fw::app::WindowHandle& window, NativeAuthPayload 
   (void)window->evaluate_script(native_auth_delivery_script(payload));
 }
 
+void deliver_native_auth(const fw::app::App& app, NativeAuthPayload payload) {
+  deliver_native_auth(app.get_webview_window(main_window_label), std::move(payload));
+}
+
 void on_deep_link_urls(std::string_view scheme, std::string_view urls_json,
                        const DeliverNativeAuth& deliver) {
   const auto announcement = nlohmann::json::parse(urls_json, nullptr, /*allow_exceptions=*/false);
@@ -84,6 +89,12 @@ void on_deep_link_urls(std::string_view scheme, std::string_view urls_json,
       deliver(std::move(*payload));
     }
   }
+}
+
+void on_deep_link_urls(const AuthSubscription& subscription, std::string_view urls_json) {
+  on_deep_link_urls(subscription.scheme, urls_json, [&subscription](NativeAuthPayload payload) {
+    deliver_native_auth(subscription.app, std::move(payload));
+  });
 }
 
 }  // namespace tolvan

@@ -3,7 +3,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "framework/app/app.h"
 #include "framework/app/window.h"
@@ -29,9 +28,7 @@ std::string native_auth_delivery_script(const NativeAuthPayload& payload);
 void deliver_native_auth(const fw::app::WindowHandle& window, NativeAuthPayload payload);
 
 // The same for the application's main window.
-inline void deliver_native_auth(const fw::app::App& app, NativeAuthPayload payload) {
-  deliver_native_auth(app.get_webview_window(main_window_label), std::move(payload));
-}
+void deliver_native_auth(const fw::app::App& app, NativeAuthPayload payload);
 
 // Reads an announcement of deep links (a JSON array of URL strings) and hands the result of each
 // sign-in callback of `scheme` to `deliver`, in array order. The whole announcement is ignored
@@ -45,10 +42,7 @@ struct AuthSubscription {
   std::string scheme;
 };
 
-inline void on_deep_link_urls(const AuthSubscription& subscription, std::string_view urls_json) {
-  on_deep_link_urls(subscription.scheme, urls_json, [&subscription](NativeAuthPayload payload) {
-    deliver_native_auth(subscription.app, std::move(payload));
-  });
-}
+// The deep-link listener: delivers each callback of the announcement to the main window.
+void on_deep_link_urls(const AuthSubscription& subscription, std::string_view urls_json);
 
 }  // namespace tolvan

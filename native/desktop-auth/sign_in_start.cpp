@@ -1,6 +1,8 @@
 #include "native/desktop-auth/sign_in_start.h"
 
+#include <iostream>
 #include <string>
+#include <utility>
 
 #include "config/endpoints.h"
 
@@ -35,6 +37,17 @@ void open_sign_in_in_browser(fw::app::Opener& opener, const fw::url::Url& url,
   }
   deliver(NativeAuthPayload::with_error(NativeAuthPayload::browser_open_failed));
   err << "Could not open the system browser for sign-in: " << opened.error() << "\n";
+}
+
+void open_sign_in_in_browser(const fw::app::App& app, const fw::url::Url& url) {
+  fw::app::Opener* opener = app.facility<fw::app::Opener>();
+  if (opener == nullptr) {
+    return;  // the start routine always adds the opener
+  }
+  open_sign_in_in_browser(
+      *opener, url,
+      [&app](NativeAuthPayload payload) { deliver_native_auth(app, std::move(payload)); },
+      std::cerr);
 }
 
 }  // namespace tolvan

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <iostream>
+#include <ostream>
 #include <string_view>
 
 #include "framework/app/app.h"
@@ -24,15 +24,6 @@ void open_sign_in_in_browser(fw::app::Opener& opener, const fw::url::Url& url,
                              const DeliverNativeAuth& deliver, std::ostream& err);
 
 // The same with the application's opener, delivering to its main window, reporting on stderr.
-inline void open_sign_in_in_browser(const fw::app::App& app, const fw::url::Url& url) {
-  fw::app::Opener* opener = app.facility<fw::app::Opener>();
-  if (opener == nullptr) {
-    return;  // the start routine always adds the opener
-  }
-  open_sign_in_in_browser(
-      *opener, url,
-      [&app](NativeAuthPayload payload) { deliver_native_auth(app, std::move(payload)); },
-      std::cerr);
-}
+void open_sign_in_in_browser(const fw::app::App& app, const fw::url::Url& url);
 
 }  // namespace tolvan

@@ -1,5 +1,6 @@
 #include "native/desktop-updates/navigation.h"
 
+#include "native/desktop-auth/sign_in_start.h"
 #include "native/desktop-updates/init_script.h"
 
 namespace tolvan {
@@ -15,6 +16,14 @@ bool route_navigation(const std::optional<std::string>& auth_scheme,
     return false;
   }
   return true;
+}
+
+bool handle_navigation(const NavigationState& state, const fw::url::Url& url) {
+  const NavigationActions actions{
+      [&state](const fw::url::Url& start) { open_sign_in_in_browser(state.app, start); },
+      state.on_check_for_updates,
+  };
+  return route_navigation(state.auth_scheme, actions, url);
 }
 
 }  // namespace tolvan

@@ -6,7 +6,6 @@
 
 #include "framework/app/app.h"
 #include "framework/url/url.h"
-#include "native/desktop-auth/sign_in_start.h"
 
 namespace tolvan {
 
@@ -33,12 +32,7 @@ struct NavigationState {
   std::function<void()> on_check_for_updates;
 };
 
-inline bool handle_navigation(const NavigationState& state, const fw::url::Url& url) {
-  const NavigationActions actions{
-      [&state](const fw::url::Url& start) { open_sign_in_in_browser(state.app, start); },
-      state.on_check_for_updates,
-  };
-  return route_navigation(state.auth_scheme, actions, url);
-}
+// The main window's navigation handler: true lets the navigation go on.
+bool handle_navigation(const NavigationState& state, const fw::url::Url& url);
 
 }  // namespace tolvan

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/app/facility.h"
 #include "framework/app/opener.h"
 #include "framework/app/window.h"
 #include "framework/url/url.h"
@@ -55,13 +56,16 @@ class RecordingWindow : public fw::app::WebViewWindow {
   bool fail_;
 };
 
-// An opener that keeps each URL it is handed and answers with `error` when one is set.
-class RecordingOpener : public fw::app::Opener {
+// An opener facility that keeps each URL it is handed and answers with `error` when one is set.
+class RecordingOpener : public fw::app::Facility, public fw::app::Opener {
  public:
   explicit RecordingOpener(std::optional<std::string> error = std::nullopt)
       : error_(std::move(error)) {}
 
   std::vector<std::string> opened;
+
+  std::string_view name() const override { return "opener"; }
+  fw::Result<void> initialize(fw::app::App&) override { return {}; }
 
   fw::Result<void> open_url(const std::string& url) override {
     opened.push_back(url);

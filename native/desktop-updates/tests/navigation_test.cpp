@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "config/endpoints.h"
+#include "native/desktop-auth/tests/test_app.h"
+#include "native/desktop-auth/tests/test_doubles.h"
 #include "native/desktop-updates/init_script.h"
 
 namespace tolvan {
 namespace {
 
+using testing::parsed;
+using testing::RecordingOpener;
+using testing::TestApp;
+using testing::with_endpoints;
+
 struct NavigationCase {
-  const char* url;  // "{console}" stands for the console origin, "{service}" for the domain
+  const char* url;  // "{console}" stands for the console host, "{service}" for the service domain
   bool scheme_configured;
   bool update_checks_available;
   bool allowed;
@@ -17,40 +24,29 @@ struct NavigationCase {
   int update_checks;
 };
 
-std::string with_endpoints(std::string text) {
-  for (auto [placeholder, value] :
-       {std::pair<std::string_view, std::string_view>{"{console}", console_origin},
-        {"{service}", service_domain}}) {
-    if (auto at = text.find(placeholder); at != std::string::npos) {
-      text.replace(at, placeholder.size(), value);
-    }
-  }
-  return text;
-}
-
 // clang-format off
 const NavigationCase navigation_cases[] = {
     // url                                                          scheme update allowed open check
     {"app://localhost/index.html",                                    true,  true,  true,  0, 0},
-    {"{console}/",                                                    true,  true,  true,  0, 0},
-    {"{console}/session/8f3a2c/view?tab=chat",                        true,  true,  true,  0, 0},
+    {"https://{console}/",                                                    true,  true,  true,  0, 0},
+    {"https://{console}/session/8f3a2c/view?tab=chat",                        true,  true,  true,  0, 0},
     {"https://{service}/api/auth/supabase/native-start?scheme=tolvansupport",
                                                                       true,  true,  false, 1, 0},
-    {"{console}/api/auth/supabase/native-start?scheme=tolvansupport", true,  false, false, 1, 0},
+    {"https://{console}/api/auth/supabase/native-start?scheme=tolvansupport", true,  false, false, 1, 0},
     {"https://{service}/api/auth/supabase/native-start?scheme=tolvansupport",
                                                                       false, true,  true,  0, 0},
     {"https://{service}/api/auth/supabase/native-start?scheme=other", true,  true,  true,  0, 0},
-    {"{console}/__native/check-for-updates",                          true,  true,  false, 0, 1},
-    {"{console}/__native/check-for-updates",                          false, true,  false, 0, 1},
-    {"{console}:443/__native/check-for-updates",                      true,  true,  false, 0, 1},
-    {"{console}/__native/check-for-updates?",                         true,  true,  true,  0, 0},
-    {"{console}/__native/check-for-updates?x=1",                      true,  true,  true,  0, 0},
-    {"{console}/__native/check-for-updates#top",                      true,  true,  true,  0, 0},
-    {"{console}/__native/check-for-updates/",                         true,  true,  true,  0, 0},
-    {"{console}:8443/__native/check-for-updates",                     true,  true,  true,  0, 0},
-    {"{console}/__native/Check-For-Updates",                          true,  true,  true,  0, 0},
+    {"https://{console}/__native/check-for-updates",                          true,  true,  false, 0, 1},
+    {"https://{console}/__native/check-for-updates",                          false, true,  false, 0, 1},
+    {"https://{console}:443/__native/check-for-updates",                      true,  true,  false, 0, 1},
+    {"https://{console}/__native/check-for-updates?",                         true,  true,  true,  0, 0},
+    {"https://{console}/__native/check-for-updates?x=1",                      true,  true,  true,  0, 0},
+    {"https://{console}/__native/check-for-updates#top",                      true,  true,  true,  0, 0},
+    {"https://{console}/__native/check-for-updates/",                         true,  true,  true,  0, 0},
+    {"https://{console}:8443/__native/check-for-updates",                     true,  true,  true,  0, 0},
+    {"https://{console}/__native/Check-For-Updates",                          true,  true,  true,  0, 0},
     // Until update checks exist, the check-for-updates URL loads like any page.
-    {"{console}/__native/check-for-updates",                          true,  false, true,  0, 0},
+    {"https://{console}/__native/check-for-updates",                          true,  false, true,  0, 0},
 };
 // clang-format on
 
@@ -93,6 +89,27 @@ TEST(RouteNavigation, CheckUrlWithHostInCapitalsIsIntercepted) {
   int checks = 0;
   const NavigationActions actions{[](const fw::url::Url&) {}, [&] { ++checks; }};
   EXPECT_FALSE(route_navigation("tolvansupport", actions, fw::url::Url::parse(text).value()));
+  EXPECT_EQ(checks, 1);
+}
+
+TEST(HandleNavigation, OpensSignInStartWithTheApplicationsOpener) {
+  auto opener = std::make_unique<RecordingOpener>();
+  RecordingOpener& opener_ref = *opener;
+  TestApp test_app;
+  test_app.with_facility(std::move(opener));
+  const NavigationState state{test_app.app(), "tolvansupport", {}};
+  const std::string start =
+      with_endpoints("https://{console}/api/auth/supabase/native-start?scheme=tolvansupport");
+
+  EXPECT_FALSE(handle_navigation(state, parsed(start)));
+  EXPECT_TRUE(handle_navigation(state, parsed(with_endpoints("https://{console}/session/1"))));
+  EXPECT_EQ(opener_ref.opened, std::vector<std::string>{start});
+}
+
+TEST(HandleNavigation, CheckUrlStartsTheStatesUpdateCheck) {
+  int checks = 0;
+  const NavigationState state{TestApp().app(), std::nullopt, [&] { ++checks; }};
+  EXPECT_FALSE(handle_navigation(state, parsed(check_for_updates_url())));
   EXPECT_EQ(checks, 1);
 }
 
