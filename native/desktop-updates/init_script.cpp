@@ -20,6 +20,21 @@ std::string join(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
+enum class LastLine { Ended, Unended };
+
+// The lines, each followed by `line_end` except the last one when it stays unended.
+template <std::size_t N>
+std::string lines_joined(const std::string (&lines)[N], std::string_view line_end, LastLine last) {
+  std::string text;
+  for (std::size_t i = 0; i < N; ++i) {
+    text += lines[i];
+    if (i + 1 < N || last == LastLine::Ended) {
+      text += line_end;
+    }
+  }
+  return text;
+}
+
 std::string build_clipboard_bridge_script() {
   const std::string_view invoke = fw::app::invoke_path;
   const std::string lines[] = {
@@ -35,12 +50,7 @@ std::string build_clipboard_bridge_script() {
       "  });",
       "}",
   };
-  std::string script;
-  for (const std::string& line : lines) {
-    script += line;
-    script += "\r\n";
-  }
-  return script;
+  return lines_joined(lines, "\r\n", LastLine::Ended);
 }
 
 }  // namespace
@@ -64,12 +74,16 @@ NativeInfo make_native_info(std::optional<std::string> auth_scheme) {
 }
 
 std::string native_info_script(const NativeInfo& info) {
-  return join({"\n", "        if (window.top === window && (location.hostname === '", console_host,
-               "' || location.hostname.endsWith('.", service_domain,
-               "') || location.hostname === '", fw::app::local_host, "' || location.protocol === '",
-               fw::app::local_scheme, ":')) {\n",
-               "            window.__TOLVAN_SUPPORT_NATIVE__ = Object.freeze(", info.to_json(),
-               ");\n", "        }\n", "    "});
+  const std::string lines[] = {
+      "",
+      join({"        if (window.top === window && (location.hostname === '", console_host,
+            "' || location.hostname.endsWith('.", service_domain, "') || location.hostname === '",
+            fw::app::local_host, "' || location.protocol === '", fw::app::local_scheme, ":')) {"}),
+      join({"            window.__TOLVAN_SUPPORT_NATIVE__ = Object.freeze(", info.to_json(), ");"}),
+      "        }",
+      "    ",
+  };
+  return lines_joined(lines, "\n", LastLine::Unended);
 }
 
 const std::string& clipboard_bridge_script() {
