@@ -29,10 +29,14 @@ class Session:
         self.server.route(CONSOLE_HOST, "/", pages.loaded_page("console", "Test console"))
         self.launched = []
 
-    def launch(self, *args, env=None, **popen):
-        """Starts the program with args; env entries are added to the sandbox's environment."""
-        environment = dict(os.environ, **(env or {}))
-        launched = program.Program([self.program_path, *args], environment, **popen)
+    def launch(self, *args, **options):
+        """Starts the program with args; see launch_command for the options."""
+        return self.launch_command([self.program_path, *args], **options)
+
+    def launch_command(self, argv, env=None, **popen):
+        """Starts argv; env entries are added to the sandbox's environment; the process is
+        stopped when the test ends."""
+        launched = program.Program(argv, dict(os.environ, **(env or {})), **popen)
         self.launched.append(launched)
         return launched
 
@@ -58,7 +62,7 @@ class Session:
                                    for w in x11.managed_windows()], file=out)
             whole = x11.Geometry(0, 0, 1920, 1080)
             path = self.screenshot_path("failure")
-            screen.capture(whole, path)
+            screen.save(screen.capture(whole), path)
             print(f"--- screenshot: {path}", file=out)
         except Exception as error:  # the display itself may be what failed
             print(f"--- no screenshot: {error}", file=out)

@@ -1,10 +1,12 @@
 """Test pages that report what they see back to the test server."""
 
-# Defines report(kind, data): POSTs {kind, ...data} to the page's own origin. Resolves when sent.
+# Defines report(kind, data): POSTs {kind, ...data} to the page's own origin; the promise resolves
+# once the server has it. A report sent just before the page navigates away still arrives.
 REPORT_SCRIPT = """
 function report(kind, data) {
   return fetch('/__report', {
     method: 'POST',
+    keepalive: true,
     headers: {'Content-Type': 'application/json'},
     body: JSON.stringify(Object.assign({kind: kind}, data || {})),
   });

@@ -4,6 +4,8 @@ import os
 import subprocess
 from dataclasses import dataclass
 
+import xlib
+
 
 @dataclass
 class Image:
@@ -16,16 +18,17 @@ class Image:
         return tuple(self.rgb[at:at + 3])
 
 
-def capture(geometry, save_as):
-    """The screen area of geometry (see x11.geometry), also saved as a PNG file at save_as."""
-    os.makedirs(os.path.dirname(save_as) or ".", exist_ok=True)
-    subprocess.run(["import", "-window", "root", save_as], check=True)
-    area = f"{geometry.width}x{geometry.height}+{geometry.x}+{geometry.y}"
-    rgb = subprocess.run(["convert", save_as, "-crop", area, "+repage", "-depth", "8", "rgb:-"],
-                         check=True, capture_output=True).stdout
-    if len(rgb) != 3 * geometry.width * geometry.height:
-        raise ValueError(f"screenshot area {area} is not on the screen")
-    return Image(geometry.width, geometry.height, rgb)
+def capture(geometry):
+    """The screen area of geometry (see x11.geometry)."""
+    return Image(geometry.width, geometry.height,
+                 xlib.screen_rgb(geometry.x, geometry.y, geometry.width, geometry.height))
+
+
+def save(image, path):
+    """Writes image as a PNG file."""
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    subprocess.run(["convert", "-size", f"{image.width}x{image.height}", "-depth", "8", "rgb:-",
+                    path], input=image.rgb, check=True)
 
 
 @dataclass

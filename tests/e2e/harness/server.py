@@ -37,7 +37,7 @@ class Request:
 
 
 class TestServer:
-    """Serves Response objects by (host, path without query) on 127.0.0.1 at the given ports."""
+    """Serves Response objects by host, port and path on 127.0.0.1 at the given ports."""
 
     def __init__(self, ports=(443,)):
         self._ports = ports
@@ -48,10 +48,12 @@ class TestServer:
         self._changed = threading.Condition()
         self._servers = []
 
-    def route(self, host, path, body, **response):
+    def route(self, host, path, body, port=None, **response):
+        """Serves body for host and path (the query left out) on port, or on every port when port
+        is None; response holds further Response fields."""
         if isinstance(body, str):
             body = body.encode()
-        self._routes[(host, path)] = Response(body, **response)
+        self._routes[(host, port, path)] = Response(body, **response)
 
     def start(self):
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -132,8 +134,10 @@ class TestServer:
     def _response_for(self, request):
         if request.path == REPORT_PATH:
             return Response(b"", status=204)
-        return self._routes.get((request.host, request.path.split("?", 1)[0]),
-                                Response(b"not found", "text/plain", status=404))
+        path = request.path.split("?", 1)[0]
+        return (self._routes.get((request.host, request.port, path))
+                or self._routes.get((request.host, None, path))
+                or Response(b"not found", "text/plain", status=404))
 
 
 def _matches(request, host, path):

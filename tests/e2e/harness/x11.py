@@ -1,11 +1,11 @@
 """Windows on the sandbox's X display, seen and driven the way a window manager and a user would:
 xprop and xwininfo to read, xdotool and client messages to act."""
 
-import ctypes
 import re
 import subprocess
 from dataclasses import dataclass
 
+import xlib
 from waiting import wait_until
 
 
@@ -48,7 +48,8 @@ def wait_for_window(name, timeout, still_starting=lambda: True):
 
     found = wait_until(mapped, timeout)
     if found is True or not found:
-        raise TimeoutError(f"no window titled {name!r} within {timeout} s; windows: "
+        why = "before the process ended" if found is True else f"within {timeout} s"
+        raise TimeoutError(f"no window titled {name!r} {why}; windows: "
                            f"{[(hex(w), title(w)) for w in managed_windows()]}")
     return found[0]
 
@@ -109,44 +110,4 @@ def minimize(window):
 
 def request_close(window):
     """Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW)."""
-    _send_client_message(window, "WM_PROTOCOLS", "WM_DELETE_WINDOW")
-
-
-class _ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("data", ctypes.c_long * 5)]
-
-
-class _Event(ctypes.Union):
-    _fields_ = [("message", _ClientMessage), ("pad", ctypes.c_long * 24)]
-
-
-def _send_client_message(window, message_type, protocol):
-    xlib = ctypes.CDLL("libX11.so.6")
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    xlib.XInternAtom.restype = ctypes.c_ulong
-    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                ctypes.POINTER(_Event)]
-    xlib.XFlush.argtypes = [ctypes.c_void_p]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = xlib.XOpenDisplay(None)
-    if not display:
-        raise OSError("cannot open the X display")
-    try:
-        event = _Event()
-        client_message = 33
-        event.message.type = client_message
-        event.message.window = window
-        event.message.message_type = xlib.XInternAtom(display, message_type.encode(), 0)
-        event.message.format = 32
-        event.message.data[0] = xlib.XInternAtom(display, protocol.encode(), 0)
-        event.message.data[1] = 0  # CurrentTime
-        if not xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
-            raise OSError("XSendEvent failed")
-        xlib.XFlush(display)
-    finally:
-        xlib.XCloseDisplay(display)
+    xlib.send_protocol_message(window, "WM_PROTOCOLS", "WM_DELETE_WINDOW")
