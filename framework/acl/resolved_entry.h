@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ struct ResolvedEntry {
   PageContext page;
   std::vector<std::string> windows;   // glob patterns of window labels
   std::vector<std::string> webviews;  // glob patterns of web-view labels
+  std::optional<std::size_t> scope;   // key into ResolvedTable::command_scopes
 };
 
 }  // namespace fw::acl
