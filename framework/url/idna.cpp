@@ -2,7 +2,6 @@
 
 #include <idn2.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "framework/url/ascii.h"

@@ -162,6 +162,16 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
   const auto remaining = [&] { return input.substr(static_cast<std::size_t>(pointer + 1)); };
   // The input from the current code point on.
   const auto from_pointer = [&] { return input.substr(static_cast<std::size_t>(pointer)); };
+  // Encodes the current code point and the ones after it up to the first that `stops`, in one
+  // go, and leaves the pointer on the last one encoded.
+  const auto encode_run = [&](std::string& out, EncodeSet set, auto stops) {
+    std::ptrdiff_t end = pointer + 1;
+    while (end < n && !stops(input[end])) {
+      ++end;
+    }
+    append_percent_encoded(out, input.substr(pointer, end - pointer), set);
+    pointer = end - 1;
+  };
 
   for (;;) {
     const int c = pointer < n ? static_cast<unsigned char>(input[pointer]) : kEof;
@@ -498,7 +508,10 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
             state = State::Fragment;
           }
         } else {
-          append_percent_encoded(buffer, static_cast<unsigned char>(c), EncodeSet::Path);
+          const bool special = url.special;
+          encode_run(buffer, EncodeSet::Path, [special](char ch) {
+            return ch == '/' || ch == '?' || ch == '#' || (special && ch == '\\');
+          });
         }
         break;
 
@@ -514,7 +527,8 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
           url.fragment.emplace();
           state = State::Fragment;
         } else if (c != kEof) {
-          append_percent_encoded(url.path, static_cast<unsigned char>(c), EncodeSet::C0Control);
+          encode_run(url.path, EncodeSet::C0Control,
+                     [](char ch) { return ch == '?' || ch == '#'; });
         }
         break;
 
@@ -523,14 +537,14 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
           url.fragment.emplace();
           state = State::Fragment;
         } else if (c != kEof) {
-          append_percent_encoded(*url.query, static_cast<unsigned char>(c),
-                                 url.special ? EncodeSet::SpecialQuery : EncodeSet::Query);
+          encode_run(*url.query, url.special ? EncodeSet::SpecialQuery : EncodeSet::Query,
+                     [](char ch) { return ch == '#'; });
         }
         break;
 
       case State::Fragment:
         if (c != kEof) {
-          append_percent_encoded(*url.fragment, static_cast<unsigned char>(c), EncodeSet::Fragment);
+          encode_run(*url.fragment, EncodeSet::Fragment, [](char) { return false; });
         }
         break;
     }

@@ -69,9 +69,17 @@ constexpr std::array<std::uint8_t, 256> kEncodeTable = make_table();
 }  // namespace detail
 
 void append_percent_encoded(std::string& out, std::string_view bytes, EncodeSet set) {
-  for (char c : bytes) {
-    append_percent_encoded(out, static_cast<unsigned char>(c), set);
+  // Runs of bytes outside the set are copied whole.
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (in_encode_set(byte, set)) {
+      out.append(bytes.substr(run_start, i - run_start));
+      detail::append_escape(out, byte);
+      run_start = i + 1;
+    }
   }
+  out.append(bytes.substr(run_start));
 }
 
 std::string percent_decode(std::string_view input) {

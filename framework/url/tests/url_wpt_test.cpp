@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -84,24 +85,33 @@ std::string replace_lone_surrogate_escapes(const std::string& text) {
   return out;
 }
 
-// Loads one data file, or skips the test when the shared data is not there (fails under CI).
+// One data file, or nothing when it is not there.
 std::optional<json> load(const std::string& name) {
-  const std::string path = std::string(TOLVAN_TESTDATA_DIR) + "/wpt/" + name;
-  const std::optional<std::string> text = read_file(path);
+  const std::optional<std::string> text =
+      read_file(std::string(TOLVAN_TESTDATA_DIR) + "/wpt/" + name);
   if (!text) {
     return std::nullopt;
   }
   return json::parse(replace_lone_surrogate_escapes(*text));
 }
 
-#define LOAD_OR_SKIP(var, name)                                                             \
-  const std::optional<json> var = load(name);                                               \
-  if (!var) {                                                                               \
-    const char* ci = std::getenv("CI");                                                     \
-    if (ci != nullptr && std::string_view(ci) == "true") {                                  \
-      FAIL() << "conformance data missing: " << TOLVAN_TESTDATA_DIR << "/wpt/" << name;     \
-    }                                                                                       \
-    GTEST_SKIP() << "conformance data missing: " << TOLVAN_TESTDATA_DIR << "/wpt/" << name; \
+bool in_ci() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string_view(ci) == "true";
+}
+
+std::string missing(const std::string& name) {
+  return "conformance data missing: " + std::string(TOLVAN_TESTDATA_DIR) + "/wpt/" + name;
+}
+
+// Missing data skips the test, except in CI, where it fails it.
+#define LOAD_OR_SKIP(var, name)               \
+  const std::optional<json> var = load(name); \
+  if (!var) {                                 \
+    if (in_ci()) {                            \
+      FAIL() << missing(name);                \
+    }                                         \
+    GTEST_SKIP() << missing(name);            \
   }
 
 // Parses from a heap copy of exactly the input's size, so a read past its end is caught by
