@@ -59,6 +59,7 @@ class [[nodiscard]] ClipboardResult {
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
   T& value() & { return std::get<0>(state_); }
+  const T& value() const& { return std::get<0>(state_); }
   T&& value() && { return std::get<0>(std::move(state_)); }
   const ClipboardError& error() const { return std::get<1>(state_); }
 

@@ -1,0 +1,255 @@
+// The system clipboard on GTK: the CLIPBOARD selection. Every GTK call runs on the event-loop
+// thread; the calling thread waits for the answer with a time limit of its own, so that a
+// clipboard owner that never answers cannot hold the caller (or, since only asynchronous requests
+// are used, the event loop) for long.
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "framework/app/clipboard_facility.h"
+#include "framework/app/main_thread.h"
+
+namespace fw::app {
+namespace {
+
+constexpr auto kAnswerTimeLimit = std::chrono::seconds(2);
+
+// One answer, given on the event-loop thread and taken on the calling thread. Shared, so that an
+// answer that comes after the caller gave up still has somewhere to go.
+template <class T>
+class PendingAnswer {
+ public:
+  void give(T value) {
+    {
+      std::lock_guard lock(mutex_);
+      value_.emplace(std::move(value));
+    }
+    ready_.notify_all();
+  }
+
+  // The answer, or nothing when none came within the time limit.
+  std::optional<T> take() {
+    std::unique_lock lock(mutex_);
+    if (!ready_.wait_for(lock, kAnswerTimeLimit, [this] { return value_.has_value(); })) {
+      return std::nullopt;
+    }
+    return std::move(value_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::optional<T> value_;
+};
+
+template <class T>
+using Pending = std::shared_ptr<PendingAnswer<T>>;
+
+ClipboardError occupied() {
+  return {ClipboardErrorKind::kClipboardOccupied, {}};
+}
+ClipboardError unavailable() {
+  return {ClipboardErrorKind::kContentNotAvailable, {}};
+}
+ClipboardError conversion_failure() {
+  return {ClipboardErrorKind::kConversionFailure, {}};
+}
+
+// The CLIPBOARD selection of the default display; null when there is no display to have one.
+GtkClipboard* system_clipboard() {
+  GdkDisplay* display = gdk_display_get_default();
+  return display ? gtk_clipboard_get_for_display(display, GDK_SELECTION_CLIPBOARD) : nullptr;
+}
+
+// Runs `request` on the event-loop thread with the clipboard, then waits for the answer that it
+// gives to `pending` (now or from a later callback).
+template <class T, class Request>
+ClipboardResult<T> ask(Request request) {
+  auto pending = std::make_shared<PendingAnswer<ClipboardResult<T>>>();
+  const bool posted = post_to_main([pending, request = std::move(request)]() mutable {
+    GtkClipboard* clipboard = system_clipboard();
+    if (!clipboard) {
+      pending->give(ClipboardError{ClipboardErrorKind::kClipboardNotSupported, {}});
+      return;
+    }
+    request(clipboard, pending);
+  });
+  if (!posted)
+    return ClipboardError{ClipboardErrorKind::kUnknown, "the event loop has ended"};
+  auto answer = pending->take();
+  if (!answer)
+    return occupied();
+  return std::move(*answer);
+}
+
+// Callback data of an asynchronous request: a reference to its pending answer.
+template <class T>
+gpointer hold(const Pending<T>& pending) {
+  return new Pending<T>(pending);
+}
+template <class T>
+Pending<T> release(gpointer data) {
+  std::unique_ptr<Pending<T>> held(static_cast<Pending<T>*>(data));
+  return std::move(*held);
+}
+
+struct PixbufUnref {
+  void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
+};
+using PixbufRef = std::unique_ptr<GdkPixbuf, PixbufUnref>;
+
+// Tightly packed RGBA from a pixbuf: rowstride padding dropped, alpha 255 where it has none.
+ClipboardResult<ClipboardImage> rgba_of(GdkPixbuf* pixbuf) {
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const bool has_alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+  if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
+      gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || channels != (has_alpha ? 4 : 3)) {
+    return conversion_failure();
+  }
+  const auto width = static_cast<std::size_t>(gdk_pixbuf_get_width(pixbuf));
+  const auto height = static_cast<std::size_t>(gdk_pixbuf_get_height(pixbuf));
+  const auto stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
+  const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
+  ClipboardImage image{width, height, std::vector<std::uint8_t>(width * height * 4)};
+  std::uint8_t* out = image.bytes.data();
+  for (std::size_t y = 0; y < height; ++y) {
+    const guint8* row = pixels + y * stride;
+    if (has_alpha) {
+      std::memcpy(out, row, width * 4);
+      out += width * 4;
+      continue;
+    }
+    for (std::size_t x = 0; x < width; ++x, row += 3, out += 4) {
+      out[0] = row[0];
+      out[1] = row[1];
+      out[2] = row[2];
+      out[3] = 255;
+    }
+  }
+  return image;
+}
+
+// Offers `targets` on the clipboard, served by `serve` from `owned` until the clipboard changes
+// hands; `owned` is then freed by `free_owned`. Ownership of `owned` passes in every case. Gives
+// `failure` as an error when the clipboard could not be taken.
+ClipboardResult<void> offer(GtkClipboard* clipboard, GtkTargetList* targets,
+                            GtkClipboardGetFunc serve, GtkClipboardClearFunc free_owned,
+                            gpointer owned, const char* failure) {
+  int count = 0;
+  GtkTargetEntry* table = gtk_target_table_new_from_list(targets, &count);
+  const gboolean taken =
+      gtk_clipboard_set_with_data(clipboard, table, count, serve, free_owned, owned);
+  gtk_target_table_free(table, count);
+  gtk_target_list_unref(targets);
+  if (taken)
+    return {};
+  free_owned(clipboard, owned);
+  return ClipboardError{ClipboardErrorKind::kUnknown, failure};
+}
+
+class GtkClipboardFacility final : public ClipboardFacility {
+ public:
+  ClipboardResult<ClipboardImage> get_image() override {
+    using Answer = ClipboardResult<PixbufRef>;
+    auto pixbuf = ask<PixbufRef>([](GtkClipboard* clipboard, const Pending<Answer>& pending) {
+      gtk_clipboard_request_image(
+          clipboard,
+          [](GtkClipboard*, GdkPixbuf* image, gpointer data) {
+            auto pending = release<Answer>(data);
+            if (!image)
+              return pending->give(unavailable());
+            pending->give(PixbufRef(GDK_PIXBUF(g_object_ref(image))));
+          },
+          hold(pending));
+    });
+    if (!pixbuf)
+      return pixbuf.error();
+    // Converted here rather than on the event-loop thread: a pixbuf is not changed once made.
+    return rgba_of(pixbuf.value().get());
+  }
+
+  ClipboardResult<std::string> get_text() override {
+    using Answer = ClipboardResult<std::string>;
+    return ask<std::string>([](GtkClipboard* clipboard, const Pending<Answer>& pending) {
+      gtk_clipboard_request_text(
+          clipboard,
+          [](GtkClipboard*, const gchar* text, gpointer data) {
+            auto pending = release<Answer>(data);
+            if (!text)
+              return pending->give(unavailable());
+            pending->give(std::string(text));
+          },
+          hold(pending));
+    });
+  }
+
+  ClipboardResult<void> set_text(std::string text) override {
+    auto owned = std::make_shared<std::string>(std::move(text));
+    return set([owned](GtkClipboard* clipboard) -> ClipboardResult<void> {
+      GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+      gtk_target_list_add_text_targets(targets, 0);
+      auto* served = new std::string(std::move(*owned));
+      const auto serve = [](GtkClipboard*, GtkSelectionData* selection, guint, gpointer data) {
+        const auto* text = static_cast<const std::string*>(data);
+        gtk_selection_data_set_text(selection, text->data(), static_cast<gint>(text->size()));
+      };
+      const auto free_owned = [](GtkClipboard*, gpointer data) {
+        delete static_cast<std::string*>(data);
+      };
+      return offer(clipboard, targets, serve, free_owned, served,
+                   "Could not place the specified text to the clipboard");
+    });
+  }
+
+  ClipboardResult<void> set_image(ClipboardImage image) override {
+    constexpr std::size_t kIntMax = std::numeric_limits<int>::max();
+    if (image.width == 0 || image.height == 0 || image.width > kIntMax / 4 ||
+        image.height > kIntMax || image.bytes.size() != image.width * image.height * 4) {
+      return conversion_failure();
+    }
+    auto owned = std::make_shared<ClipboardImage>(std::move(image));
+    return set([owned](GtkClipboard* clipboard) -> ClipboardResult<void> {
+      // The pixbuf uses the pixels where they are and frees them with itself.
+      auto* pixels = new std::vector<std::uint8_t>(std::move(owned->bytes));
+      GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
+          pixels->data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(owned->width),
+          static_cast<int>(owned->height), static_cast<int>(owned->width * 4),
+          [](guchar*, gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
+          pixels);
+      GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+      gtk_target_list_add_image_targets(targets, 0, TRUE);
+      const auto serve = [](GtkClipboard*, GtkSelectionData* selection, guint, gpointer data) {
+        gtk_selection_data_set_pixbuf(selection, static_cast<GdkPixbuf*>(data));
+      };
+      const auto free_owned = [](GtkClipboard*, gpointer data) { g_object_unref(data); };
+      return offer(clipboard, targets, serve, free_owned, pixbuf,
+                   "Could not place the specified image to the clipboard");
+    });
+  }
+
+ private:
+  // Runs a set operation on the event-loop thread and waits for its outcome.
+  template <class Set>
+  static ClipboardResult<void> set(Set operation) {
+    using Answer = ClipboardResult<void>;
+    return ask<void>([operation = std::move(operation)](GtkClipboard* clipboard,
+                                                        const Pending<Answer>& pending) {
+      pending->give(operation(clipboard));
+    });
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ClipboardFacility> make_system_clipboard() {
+  return std::make_unique<GtkClipboardFacility>();
+}
+
+}  // namespace fw::app
