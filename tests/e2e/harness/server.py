@@ -128,6 +128,7 @@ class TestServer:
             if request.method == "POST" and request.path == REPORT_PATH:
                 report = json.loads(request.body or b"{}")
                 report["origin_host"] = request.host
+                report["received"] = request.time  # time.monotonic() of its arrival
                 self._reports.append(report)
             self._changed.notify_all()
 
