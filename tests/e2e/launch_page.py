@@ -92,9 +92,10 @@ def test(session):
     # The launch page asks for the console as soon as it has run its script; while the console
     # answer is held back, the launch page is what the window shows.
     asked = session.server.wait_for_request(e2e.CONSOLE_HOST, "/", 20)
+    area = x11.geometry(window)
     shots = []
     while time.monotonic() < asked.time + CONSOLE_DELAY - 0.3:
-        shots.append(screen.capture(x11.geometry(window)))
+        shots.append(screen.capture(area))
         time.sleep(0.1)
     failures = []
     for image in reversed(shots):  # the last ones have the best chance to be painted
