@@ -1,6 +1,7 @@
 #include "framework/gtk/tests/clipboard_peers.h"
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <poll.h>
@@ -98,6 +99,30 @@ bool wait_for(Condition condition) {
   return true;
 }
 
+// The tests' temporary folder, made on first use and removed by run_tests_beside_event_loop.
+std::string& temp_dir_path() {
+  static std::string path;
+  return path;
+}
+
+std::string temp_dir() {
+  if (temp_dir_path().empty()) {
+    char pattern[] = "/tmp/clipboard-test-XXXXXX";
+    if (mkdtemp(pattern))
+      temp_dir_path() = pattern;
+  }
+  return temp_dir_path();
+}
+
+void remove_temp_dir() {
+  if (temp_dir_path().empty())
+    return;
+  nftw(
+      temp_dir_path().c_str(),
+      [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 8,
+      FTW_DEPTH | FTW_PHYS);
+}
+
 }  // namespace
 
 int run_tests_beside_event_loop(int argc, char** argv) {
@@ -122,6 +147,7 @@ int run_tests_beside_event_loop(int argc, char** argv) {
       &start);
   gtk_main();
   tests.join();
+  remove_temp_dir();
   return result;
 }
 
@@ -194,11 +220,7 @@ void empty_clipboard() {
 }
 
 std::string temp_file(const std::string& name, std::string_view contents) {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/clipboard-test-XXXXXX";
-    return std::string(mkdtemp(pattern));
-  }();
-  const std::string path = dir + "/" + name;
+  const std::string path = temp_dir() + "/" + name;
   std::ofstream(path, std::ios::binary)
       .write(contents.data(), static_cast<std::streamsize>(contents.size()));
   return path;
