@@ -35,6 +35,4 @@ class Backend {
   [[noreturn]] virtual void run(std::function<void()> on_ready) = 0;
 };
 
-std::unique_ptr<Backend> make_backend();
-
 }  // namespace fw::app

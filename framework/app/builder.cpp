@@ -22,8 +22,9 @@ std::string debug_quoted(std::string_view text) {
 
 }  // namespace
 
-Builder::Builder() : core_(std::make_shared<AppCore>()) {
+Builder::Builder(std::unique_ptr<Backend> backend) : core_(std::make_shared<AppCore>()) {
   core_->self = core_;
+  core_->backend = std::move(backend);
   core_->setup = [](App&) { return success(); };
   core_->invoke_handler = [](ipc::Call) { return false; };
 }
@@ -47,7 +48,6 @@ Builder& Builder::invoke_handler(InvokeHandler handler) {
 
 Result<App> Builder::build(Context context) && {
   core_->context = std::move(context);
-  core_->backend = make_backend();
   if (auto loop = core_->backend->init_event_loop(); !loop) {
     return fail("EventLoopCreation(" + debug_quoted(loop.error()) + ")");
   }

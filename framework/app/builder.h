@@ -12,7 +12,7 @@ namespace fw::app {
 // Collects what the application is made of, then builds it.
 class Builder {
  public:
-  Builder();
+  explicit Builder(std::unique_ptr<Backend> backend);
 
   // Facilities start in the order of adding; a later one under the same name replaces an earlier.
   Builder& facility(std::unique_ptr<Facility> facility);

@@ -6,6 +6,7 @@
 #include "framework/app/fatal.h"
 #include "framework/app/page_host.h"
 #include "framework/gtk/asset_scheme.h"
+#include "framework/gtk/backend.h"
 #include "framework/gtk/menu_bar.h"
 #include "framework/gtk/webview_window.h"
 
@@ -64,12 +65,9 @@ class GtkBackend final : public app::Backend {
 };
 
 }  // namespace
-}  // namespace fw::gtk
 
-namespace fw::app {
-
-std::unique_ptr<Backend> make_backend() {
-  return std::make_unique<gtk::GtkBackend>();
+std::unique_ptr<app::Backend> make_backend() {
+  return std::make_unique<GtkBackend>();
 }
 
-}  // namespace fw::app
+}  // namespace fw::gtk

@@ -35,11 +35,7 @@ std::optional<NativeAuthPayload> prepare_sign_in(fw::app::App& app, fw::app::Dee
   auto launch = deep_link.get_current();
   if (!launch || !*launch)
     return std::nullopt;
-  for (const auto& url : **launch) {
-    if (auto payload = parse_auth_callback(url, *scheme))
-      return payload;
-  }
-  return std::nullopt;
+  return first_auth_callback(**launch, *scheme);
 }
 
 fw::app::Menu application_menu() {

@@ -1,0 +1,70 @@
+#include "src/lib/run.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "dist/launch_assets.h"
+#include "framework/app/builder.h"
+#include "framework/app/clipboard_facility.h"
+#include "framework/app/context_thread.h"
+#include "framework/app/fatal.h"
+#include "framework/base/os_error.h"
+#include "framework/gtk/backend.h"
+#include "framework/gtk/deep_link.h"
+#include "framework/gtk/dialog.h"
+#include "framework/gtk/opener.h"
+#include "framework/gtk/single_instance.h"
+#include "native/desktop-clipboard/desktop_clipboard.h"
+#include "native/desktop-updates/setup.h"
+#include "src/lib/dispatch_command.h"
+#include "src/lib/second_instance.h"
+
+namespace tolvan {
+namespace {
+
+constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+
+fw::Result<void> setup_hook(fw::app::App& app) {
+  return setup_desktop_shell(app);
+}
+
+}  // namespace
+
+void run() {
+  start(context_thread_body);
+}
+
+void start(ContextBody context_body) {
+  fw::app::Builder builder(fw::gtk::make_backend());
+  builder
+      .facility(std::make_unique<fw::gtk::SingleInstance>(on_second_instance,
+                                                          fw::gtk::DeepLinkIntegration::On))
+      .facility(std::make_unique<fw::gtk::DeepLinkFacility>())
+      .facility(std::make_unique<fw::gtk::DialogFacility>())
+      .facility(std::make_unique<fw::gtk::OpenerFacility>())
+      .setup(setup_hook)
+      .manage(std::make_shared<DesktopClipboard>(fw::app::make_system_clipboard))
+      .invoke_handler(dispatch_command);
+
+  auto assets = embedded_assets();
+  auto outcome = fw::app::run_on_thread<fw::app::Context>(
+      "app-context", context_stack_size, [&context_body, assets = std::move(assets)]() mutable {
+        return context_body(std::move(assets));
+      });
+  if (outcome.start_errno) {
+    fw::app::fatal_error("unable to create thread with 8MiB stack: " +
+                         fw::os_error_debug(*outcome.start_errno));
+  }
+  if (!outcome.value) {
+    std::fputs("failed to create the application context\n", stderr);
+    fw::app::exit_now(101);
+  }
+
+  auto app = std::move(builder).build(std::move(*outcome.value));
+  if (!app) {
+    fw::app::fatal_error("error while running Tolvan Support native app shell: " + app.error());
+  }
+  fw::app::run(std::move(app).value());
+}
+
+}  // namespace tolvan
