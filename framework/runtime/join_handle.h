@@ -173,6 +173,11 @@ template <class T>
 class JoinHandle {
  public:
   explicit JoinHandle(std::shared_ptr<detail::TaskState<T>> state) : state_(std::move(state)) {}
+  // One owner awaits a task: the handle moves but does not copy.
+  JoinHandle(JoinHandle&&) noexcept = default;
+  JoinHandle& operator=(JoinHandle&&) noexcept = default;
+  JoinHandle(const JoinHandle&) = delete;
+  JoinHandle& operator=(const JoinHandle&) = delete;
 
   TaskId id() const { return state_->id(); }
 
