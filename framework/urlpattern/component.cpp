@@ -44,14 +44,7 @@ Result<Component> Component::compile(std::string_view input, Encoder encode,
   c.has_regexp_groups_ = std::any_of(
       parts.begin(), parts.end(), [](const Part& part) { return part.type == PartType::Regexp; });
   if (c.has_regexp_groups_) {
-    auto flags = std::regex::ECMAScript | std::regex::optimize;
-    if (options.ignore_case)
-      flags |= std::regex::icase;
-    try {
-      c.regex_ = std::make_shared<const std::regex>(c.regexp_, flags);
-    } catch (const std::regex_error&) {
-      return fail("invalid URL pattern: unsupported regular expression `" + c.regexp_ + "`");
-    }
+    FW_TRY(c.regex_, RegexMatcher::compile(c.regexp_, options.ignore_case));
     c.kind_ = Kind::Regex;
   } else if (is_lone_wildcard(parts)) {
     c.kind_ = Kind::Anything;
@@ -89,16 +82,8 @@ std::optional<Component::Groups> Component::exec(std::string_view input) const {
       }
       return groups;
     }
-    case Kind::Regex: {
-      std::match_results<std::string_view::const_iterator> m;
-      if (!std::regex_match(input.begin(), input.end(), m, *regex_))
-        return std::nullopt;
-      Groups groups;
-      for (std::size_t i = 1; i < m.size(); ++i) {
-        groups.push_back(m[i].matched ? std::optional<std::string>(m[i].str()) : std::nullopt);
-      }
-      return groups;
-    }
+    case Kind::Regex:
+      return regex_->match(input);
   }
   return std::nullopt;
 }

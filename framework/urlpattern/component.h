@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "framework/base/result.h"
 #include "framework/urlpattern/part.h"
 #include "framework/urlpattern/part_matcher.h"
+#include "framework/urlpattern/regex_matcher.h"
 
 namespace fw::urlpattern {
 
@@ -48,7 +48,7 @@ class Component {
   bool ignore_case_ = false;
   std::string exact_;
   std::shared_ptr<const PartMatcher> parts_;
-  std::shared_ptr<const std::regex> regex_;
+  std::optional<RegexMatcher> regex_;
 };
 
 // Whether a compiled protocol component accepts one of the special schemes.

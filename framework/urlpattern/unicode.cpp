@@ -28,30 +28,31 @@ Lead read_lead(unsigned char byte) {
 
 }  // namespace
 
+char32_t next_code_point(std::string_view utf8, std::size_t& i) {
+  const Lead lead = read_lead(static_cast<unsigned char>(utf8[i]));
+  if (lead.length == 0 || i + lead.length > utf8.size()) {
+    ++i;
+    return kReplacement;
+  }
+  char32_t cp = lead.bits;
+  int taken = 1;
+  for (; taken < lead.length; ++taken) {
+    const auto byte = static_cast<unsigned char>(utf8[i + taken]);
+    if ((byte & 0xC0) != 0x80)
+      break;
+    cp = (cp << 6) | (byte & 0x3F);
+  }
+  const bool valid = taken == lead.length && cp >= lead.minimum && cp <= 0x10FFFF &&
+                     !(cp >= 0xD800 && cp <= 0xDFFF);
+  i += valid ? lead.length : taken;
+  return valid ? cp : kReplacement;
+}
+
 std::u32string to_code_points(std::string_view utf8) {
   std::u32string out;
   out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const Lead lead = read_lead(static_cast<unsigned char>(utf8[i]));
-    if (lead.length == 0 || i + lead.length > utf8.size()) {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    char32_t cp = lead.bits;
-    int taken = 1;
-    for (; taken < lead.length; ++taken) {
-      const auto byte = static_cast<unsigned char>(utf8[i + taken]);
-      if ((byte & 0xC0) != 0x80)
-        break;
-      cp = (cp << 6) | (byte & 0x3F);
-    }
-    const bool valid = taken == lead.length && cp >= lead.minimum && cp <= 0x10FFFF &&
-                       !(cp >= 0xD800 && cp <= 0xDFFF);
-    out.push_back(valid ? cp : kReplacement);
-    i += valid ? lead.length : taken;
-  }
+  for (std::size_t i = 0; i < utf8.size();)
+    out.push_back(next_code_point(utf8, i));
   return out;
 }
 

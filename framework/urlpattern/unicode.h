@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace fw::urlpattern {
+
+// The code point at `index` of UTF-8 text, advancing `index` past it; an invalid sequence gives
+// U+FFFD and skips its bytes.
+char32_t next_code_point(std::string_view utf8, std::size_t& index);
 
 // UTF-8 text as code points; an invalid sequence becomes U+FFFD.
 std::u32string to_code_points(std::string_view utf8);

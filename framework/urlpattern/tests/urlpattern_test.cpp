@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+// GCC 12 reports uninitialised members inside libstdc++'s regex compiler under the sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <regex>
+#pragma GCC diagnostic pop
+#include <string>
+#include <vector>
+
+#include "framework/urlpattern/component.h"
+#include "framework/urlpattern/url_pattern.h"
+
+namespace fw::urlpattern {
+namespace {
+
+constexpr std::string_view kSession = "https://console.example.com/session/*";
+
+struct MatchCase {
+  std::string_view url;
+  bool matches;
+};
+
+class SessionPattern : public testing::TestWithParam<MatchCase> {};
+
+TEST_P(SessionPattern, MatchesUrlStringsAndParsedUrls) {
+  const auto pattern = UrlPattern::create(kSession);
+  ASSERT_TRUE(pattern) << pattern.error();
+  EXPECT_EQ(pattern->test(GetParam().url), GetParam().matches);
+  const auto url = url::Url::parse(GetParam().url);
+  ASSERT_TRUE(url);
+  EXPECT_EQ(pattern->test(*url), GetParam().matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SessionPattern,
+    testing::Values(MatchCase{"https://console.example.com/session/", true},
+                    MatchCase{"https://console.example.com/session/a/b?x#y", true},
+                    MatchCase{"https://console.example.com:443/session/1", true},
+                    MatchCase{"https://CONSOLE.example.com/session/1", true},
+                    MatchCase{"https://console.example.com/session", false},
+                    MatchCase{"https://console.example.com/", false},
+                    MatchCase{"https://console.example.com/Session/", false},
+                    MatchCase{"https://console.example.com/sessions/", false},
+                    MatchCase{"https://console.example.com:8443/session/", false},
+                    MatchCase{"http://console.example.com/session/", false},
+                    MatchCase{"https://other.example.com/session/", false},
+                    MatchCase{"https://example.com/session/", false}));
+
+TEST(UrlPattern, ConstructorStringLeavesLaterComponentsWild) {
+  const auto p = UrlPattern::create(kSession);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->protocol(), "https");
+  EXPECT_EQ(p->username(), "*");
+  EXPECT_EQ(p->password(), "*");
+  EXPECT_EQ(p->hostname(), "console.example.com");
+  EXPECT_EQ(p->port(), "");
+  EXPECT_EQ(p->pathname(), "/session/*");
+  EXPECT_EQ(p->search(), "*");
+  EXPECT_EQ(p->hash(), "*");
+}
+
+TEST(UrlPattern, ExecReportsGroupsInPatternOrder) {
+  const auto p = UrlPattern::create("https://:tenant.example.com/:kind/:id?/*");
+  ASSERT_TRUE(p) << p.error();
+  const auto r = p->exec("https://acme.example.com/ticket/7/a/b");
+  ASSERT_TRUE(r);
+  using Groups = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  EXPECT_EQ(r->hostname.groups, (Groups{{"tenant", "acme"}}));
+  EXPECT_EQ(r->pathname.input, "/ticket/7/a/b");
+  EXPECT_EQ(r->pathname.groups, (Groups{{"kind", "ticket"}, {"id", "7"}, {"0", "a/b"}}));
+  const auto without_id = p->exec("https://acme.example.com/ticket");
+  ASSERT_FALSE(without_id);
+  const auto optional_absent =
+      UrlPattern::create({.pathname = "/:kind/:id?"})->exec(UrlPatternInit{.pathname = "/ticket"});
+  ASSERT_TRUE(optional_absent);
+  EXPECT_EQ(optional_absent->pathname.groups, (Groups{{"kind", "ticket"}, {"id", std::nullopt}}));
+}
+
+TEST(UrlPattern, RelativeInputsResolveAgainstTheirBase) {
+  const auto p = UrlPattern::create("/session/*", "https://console.example.com");
+  ASSERT_TRUE(p) << p.error();
+  EXPECT_TRUE(p->test("/session/1", "https://console.example.com/x"));
+  EXPECT_FALSE(p->test("/session/1", "https://other.example.com/"));
+  EXPECT_FALSE(p->test("/session/1"));  // not a URL without a base
+}
+
+TEST(UrlPattern, IgnoreCaseFoldsPathSearchAndHash) {
+  const auto p = UrlPattern::create({.pathname = "/Session/*", .search = "Q=1"}, {true});
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(p->test("https://h/SESSION/x?q=1"));
+  EXPECT_FALSE(UrlPattern::create({.pathname = "/Session/*"})->test("https://h/session/x"));
+}
+
+TEST(UrlPattern, RejectsMalformedPatterns) {
+  for (std::string_view bad :
+       {"https://h/:a/:a", "https://h/(", "https://h/{a", "https://h/:", "https://h/\\",
+        "https://h/((a))", "https://h:99999/", "https://bad host/", "/relative/without/base"}) {
+    EXPECT_FALSE(UrlPattern::create(bad)) << bad;
+  }
+}
+
+// A long URL is matched without deep recursion and in linear time.
+TEST(UrlPattern, MatchesVeryLongUrls) {
+  const auto p = UrlPattern::create({.pathname = "/session/:rest+"});
+  ASSERT_TRUE(p);
+  std::string path = "/session";
+  for (int i = 0; i < 100000; ++i)
+    path += "/segment";
+  EXPECT_TRUE(p->test(UrlPatternInit{.pathname = path}));
+  EXPECT_TRUE(UrlPattern::create(kSession)->test("https://console.example.com/session/?" +
+                                                 std::string(1 << 20, 'q')));
+}
+
+// The compiled matcher gives what the generated regular expression gives.
+struct EquivalenceCase {
+  std::string_view pattern;
+  std::vector<std::string_view> inputs;
+};
+
+class MatcherEquivalence : public testing::TestWithParam<EquivalenceCase> {};
+
+TEST_P(MatcherEquivalence, AgreesWithTheGeneratedRegularExpression) {
+  const auto component = Component::compile(
+      GetParam().pattern, [](std::string_view v) -> Result<std::string> { return std::string(v); },
+      pathname_options());
+  ASSERT_TRUE(component) << component.error();
+  const std::regex regex(component->regexp(), std::regex::ECMAScript);
+  for (std::string_view input : GetParam().inputs) {
+    SCOPED_TRACE(std::string(input) + " against " + component->regexp());
+    std::match_results<std::string_view::const_iterator> m;
+    const bool expected = std::regex_match(input.begin(), input.end(), m, regex);
+    const auto groups = component->exec(input);
+    ASSERT_EQ(groups.has_value(), expected);
+    if (!expected)
+      continue;
+    ASSERT_EQ(groups->size() + 1, m.size());
+    for (std::size_t i = 0; i < groups->size(); ++i) {
+      EXPECT_EQ((*groups)[i].has_value(), m[i + 1].matched) << "group " << i;
+      if (m[i + 1].matched) {
+        EXPECT_EQ(*(*groups)[i], m[i + 1].str()) << "group " << i;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, MatcherEquivalence,
+    testing::Values(
+        EquivalenceCase{"/session/*", {"/session/", "/session/a/b", "/session", "/", ""}},
+        EquivalenceCase{"/:a/:b", {"/x/y", "/x/y/", "/x", "//y", "/xy/z"}},
+        EquivalenceCase{"/:a:b", {"/xyz", "/x", "/x/y"}},
+        EquivalenceCase{"/:a?/:b", {"/x/y", "/y", "//y"}},
+        EquivalenceCase{"/:a*", {"", "/", "/x", "/x/y/z", "/x//y"}},
+        EquivalenceCase{"/:a+", {"", "/", "/x", "/x/y/z"}},
+        EquivalenceCase{"{/:a}*/end", {"/end", "/x/end", "/x/y/end", "/x/y"}},
+        EquivalenceCase{"/*/*", {"/a/b/c", "/a", "//"}}, EquivalenceCase{"/**", {"/", "/a/b"}},
+        EquivalenceCase{"/{x}?y", {"/xy", "/y", "/x"}},
+        EquivalenceCase{"/{ab}*c", {"/c", "/abc", "/ababc", "/abac"}},
+        EquivalenceCase{"/{ab}+c", {"/c", "/abc", "/ababc"}},
+        EquivalenceCase{"{a:x.}+b", {"ab", "a1.b", "a1.a2.b", "a1.a2."}},
+        EquivalenceCase{"/files/:name.:ext", {"/files/a.b", "/files/a.b.c", "/files/a"}},
+        EquivalenceCase{"/:a-*", {"/x-", "/x-y/z", "/x"}}),
+    [](const testing::TestParamInfo<EquivalenceCase>& info) {
+      return "case" + std::to_string(info.index);
+    });
+
+}  // namespace
+}  // namespace fw::urlpattern
