@@ -1,8 +1,9 @@
 // PNG encoding and decoding of the clipboard core next to plain libpng. Encoding is compared with
 // libpng at zlib level 1 with all five filters (adaptive filtering); decoding with libpng's
-// simplified reader into RGBA8. Every call gets fresh output buffers, as the clipboard does.
-// Figures: bytes of RGBA per second, and the PNG size.
+// simplified reader and with its row API, both into RGBA8. Every call gets fresh output buffers, as
+// the clipboard does. Figures: bytes of RGBA per second, and the PNG size.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -98,6 +99,36 @@ void BM_DecodePlainLibpng(benchmark::State& state) {
   set_figures(state, image_of(state), png.size());
 }
 
+// libpng's row API on these RGBA8 files, which need no transformation, into a fresh vector.
+void BM_DecodeLibpngRows(benchmark::State& state) {
+  const auto& png = file_of(state);
+  struct Input {
+    const std::vector<std::uint8_t>* bytes;
+    std::size_t at;
+  };
+  for (auto _ : state) {
+    Input input{&png, 0};
+    png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(reader);
+    png_set_read_fn(reader, &input, [](png_structp p, png_bytep out, png_size_t n) {
+      auto* in = static_cast<Input*>(png_get_io_ptr(p));
+      std::memcpy(out, in->bytes->data() + in->at, n);
+      in->at += n;
+    });
+    png_read_info(reader, info);
+    const std::size_t row_bytes = png_get_rowbytes(reader, info);
+    const std::size_t height = png_get_image_height(reader, info);
+    std::vector<std::uint8_t> rgba(row_bytes * height);
+    std::vector<png_bytep> rows(height);
+    for (std::size_t y = 0; y < height; ++y)
+      rows[y] = rgba.data() + y * row_bytes;
+    png_read_image(reader, rows.data());
+    png_destroy_read_struct(&reader, &info, nullptr);
+    benchmark::DoNotOptimize(rgba.data());
+  }
+  set_figures(state, image_of(state), png.size());
+}
+
 BENCHMARK(BM_EncodeOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodeLibpngLevel1AllFilters)
     ->Arg(0)
@@ -106,6 +137,7 @@ BENCHMARK(BM_EncodeLibpngLevel1AllFilters)
     ->UseRealTime();
 BENCHMARK(BM_DecodeOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodePlainLibpng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeLibpngRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
