@@ -55,7 +55,7 @@ AppContext create_app_context(fw::assets::AssetTable assets) {
                           "",
                           "Tolvan Support native web app shell",
                           "tolvan-support-native-app"};
-  context.access = build_access_policy();
+  context.access = fw::ipc::access_policy(build_authority().resolved);
   context.default_window_icon = default_window_icon();
   return context;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/acl/model.h"
 #include "framework/acl/resolved_entry.h"
 #include "framework/url/url.h"
 
@@ -20,5 +21,8 @@ struct PageOrigin {
 // when the call is not allowed.
 using AccessPolicy = std::function<std::optional<std::vector<acl::ResolvedEntry>>(
     std::string_view command_key, std::string_view window_label, const PageOrigin& page)>;
+
+// The decision of a resolved access table, which the policy keeps for the run.
+AccessPolicy access_policy(acl::ResolvedTable table);
 
 }  // namespace fw::ipc
