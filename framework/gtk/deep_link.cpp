@@ -35,14 +35,17 @@ void DeepLinkFacility::start(DeepLinkSettings settings,
 }
 
 Result<void> DeepLinkFacility::register_all() {
-  std::unique_lock lock(mutex_);
-  const DeepLinkSettings settings = settings_;
-  lock.unlock();
+  DeepLinkSettings settings;
+  {
+    std::lock_guard lock(mutex_);
+    settings = settings_;
+  }
   if (settings.schemes.empty())
     return success();
   FW_TRY(std::string executable, process_executable());
-  return register_url_handler(settings.identifier,
-                              {std::move(executable), settings.display_name, settings.schemes});
+  return register_url_handler(
+      settings.identifier,
+      {std::move(executable), std::move(settings.display_name), std::move(settings.schemes)});
 }
 
 void DeepLinkFacility::on_open_url(Listener listener) {

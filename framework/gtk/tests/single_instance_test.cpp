@@ -51,7 +51,8 @@ TEST(SingleInstanceHelper, DISABLED_Instance) {
     core->facilities.push_back(std::move(links));
   }
 
-  GMainLoop* loop = g_main_loop_new(nullptr, false);
+  std::unique_ptr<GMainLoop, decltype(&g_main_loop_unref)> loop(g_main_loop_new(nullptr, false),
+                                                                &g_main_loop_unref);
   const int expected = std::atoi(testing::env_or_empty("FW_TEST_LAUNCHES").c_str());
   int received = 0;
   auto facility = std::make_unique<SingleInstance>(
@@ -60,7 +61,7 @@ TEST(SingleInstanceHelper, DISABLED_Instance) {
             "launch " +
             nlohmann::json{{"args", args}, {"cwd", cwd}, {"main", app::on_main_thread()}}.dump());
         if (++received == expected)
-          g_main_loop_quit(loop);
+          g_main_loop_quit(loop.get());
       },
       scheme.empty() ? DeepLinkIntegration::Off : DeepLinkIntegration::On);
   SingleInstance& instance = *facility;
@@ -73,8 +74,7 @@ TEST(SingleInstanceHelper, DISABLED_Instance) {
     return;
   }
   report("primary");
-  g_main_loop_run(loop);
-  g_main_loop_unref(loop);
+  g_main_loop_run(loop.get());
 }
 
 nlohmann::json launch_of(const std::string& report_line) {
