@@ -1,6 +1,7 @@
 #include "framework/urlpattern/component.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "framework/urlpattern/generate.h"
 #include "framework/urlpattern/pattern_parser.h"
@@ -16,7 +17,14 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 bool has_line_end(std::string_view s) {
-  return s.find_first_of("\r\n") != std::string_view::npos;
+  return std::memchr(s.data(), '\n', s.size()) || std::memchr(s.data(), '\r', s.size());
+}
+
+bool starts_with(std::string_view input, std::string_view prefix, bool ignore_case) {
+  if (input.size() < prefix.size())
+    return false;
+  input = input.substr(0, prefix.size());
+  return ignore_case ? equals_ignoring_ascii_case(input, prefix) : input == prefix;
 }
 
 bool is_lone_wildcard(const PartList& parts) {
@@ -24,10 +32,22 @@ bool is_lone_wildcard(const PartList& parts) {
          parts[0].modifier == Modifier::None && parts[0].prefix.empty() && parts[0].suffix.empty();
 }
 
+bool is_plain_text(const Part& part) {
+  return part.type == PartType::FixedText && part.modifier == Modifier::None;
+}
+
 bool is_fixed_text(const PartList& parts) {
-  return std::all_of(parts.begin(), parts.end(), [](const Part& part) {
-    return part.type == PartType::FixedText && part.modifier == Modifier::None;
-  });
+  return std::all_of(parts.begin(), parts.end(), is_plain_text);
+}
+
+// Fixed text, then a wildcard with nothing after it: "/session/*".
+bool is_fixed_prefix(const PartList& parts) {
+  if (parts.empty() || parts.size() > 2 || (parts.size() == 2 && !is_plain_text(parts[0]))) {
+    return false;
+  }
+  const Part& last = parts.back();
+  return last.type == PartType::FullWildcard && last.modifier == Modifier::None &&
+         last.suffix.empty();
 }
 
 }  // namespace
@@ -48,6 +68,11 @@ Result<Component> Component::compile(std::string_view input, Encoder encode,
     c.kind_ = Kind::Regex;
   } else if (is_lone_wildcard(parts)) {
     c.kind_ = Kind::Anything;
+  } else if (is_fixed_prefix(parts)) {
+    c.kind_ = Kind::Prefix;
+    if (parts.size() == 2)
+      c.exact_ = parts[0].value;
+    c.exact_ += parts.back().prefix;
   } else if (is_fixed_text(parts)) {
     c.kind_ = Kind::Exact;
     for (const Part& part : parts)
@@ -70,6 +95,11 @@ std::optional<Component::Groups> Component::exec(std::string_view input) const {
       if (!same)
         return std::nullopt;
       return Groups{};
+    }
+    case Kind::Prefix: {
+      if (!starts_with(input, exact_, ignore_case_) || has_line_end(input))
+        return std::nullopt;
+      return Groups{std::string(input.substr(exact_.size()))};
     }
     case Kind::Parts: {
       auto captures = parts_->match(input);
@@ -94,6 +124,8 @@ bool Component::test(std::string_view input) const {
       return !has_line_end(input);
     case Kind::Exact:
       return ignore_case_ ? equals_ignoring_ascii_case(input, exact_) : input == exact_;
+    case Kind::Prefix:
+      return starts_with(input, exact_, ignore_case_) && !has_line_end(input);
     default:
       return exec(input).has_value();
   }

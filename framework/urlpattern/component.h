@@ -36,6 +36,7 @@ class Component {
   enum class Kind {
     Anything,  // "*": one group holding the whole input
     Exact,     // fixed text only
+    Prefix,    // fixed text, then "*" as the last part: one group holding the rest
     Parts,     // wildcards, groups and modifiers, by PartMatcher
     Regex,     // the pattern holds a regular-expression group: std::regex
   };
@@ -46,7 +47,7 @@ class Component {
   std::vector<std::string> names_;
   bool has_regexp_groups_ = false;
   bool ignore_case_ = false;
-  std::string exact_;
+  std::string exact_;  // Exact: the text; Prefix: what precedes the wildcard
   std::shared_ptr<const PartMatcher> parts_;
   std::optional<RegexMatcher> regex_;
 };

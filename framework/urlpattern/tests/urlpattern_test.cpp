@@ -149,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     Patterns, MatcherEquivalence,
     testing::Values(
         EquivalenceCase{"/session/*", {"/session/", "/session/a/b", "/session", "/", ""}},
+        EquivalenceCase{"/*", {"", "/", "/x/y", "x"}},
         EquivalenceCase{"/:a/:b", {"/x/y", "/x/y/", "/x", "//y", "/xy/z"}},
         EquivalenceCase{"/:a:b", {"/xyz", "/x", "/x/y"}},
         EquivalenceCase{"/:a?/:b", {"/x/y", "/y", "//y"}},

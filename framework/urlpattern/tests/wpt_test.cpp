@@ -325,10 +325,15 @@ TEST(UrlPatternWpt, TestData) {
   text << file.rdbuf();
   const json cases = json::parse(replace_lone_surrogates(text.str()));
 
-  int passed = 0, left_out_count = 0;
+  int passed = 0, left_out_count = 0, with_regexp = 0, with_regexp_passed = 0;
   std::map<std::string, int> left_out_by_reason;
   for (const json& entry : cases) {
     const std::string failure = run_case(entry);
+    const auto pattern = construct(entry["pattern"]);
+    if (pattern && pattern->has_regexp_groups()) {
+      ++with_regexp;
+      with_regexp_passed += failure.empty();
+    }
     const LeftOut* out = left_out(entry);
     if (out) {
       ++left_out_count;
@@ -344,7 +349,9 @@ TEST(UrlPatternWpt, TestData) {
     ADD_FAILURE() << entry.dump() << "\n  " << failure;
   }
   std::cout << "URL Pattern conformance: " << passed << " of " << cases.size() << " passed, "
-            << left_out_count << " left out\n";
+            << left_out_count
+            << " left out; compiled with regular-expression groups: " << with_regexp_passed
+            << " of " << with_regexp << " passed\n";
   for (const auto& [reason, count] : left_out_by_reason) {
     std::cout << "  left out (" << count << "): " << reason << "\n";
   }

@@ -1,0 +1,5 @@
+if(NOT TARGET tolvan_permissions)
+  return()
+endif()
+add_executable(bench_access ${CMAKE_CURRENT_LIST_DIR}/bench_access.cpp)
+target_link_libraries(bench_access PRIVATE tolvan_permissions tolvan_endpoints benchmark::benchmark)
