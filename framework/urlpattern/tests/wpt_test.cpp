@@ -45,9 +45,9 @@ const LeftOut kLeftOut[] = {
      "regexp: class set subtraction `--` is unsupported"},
     {R"~([{"pathname":"/([\\d&&[0-1]])"}])~", R"~([{"pathname":"/0"}])~",
      "regexp: class set intersection `&&` is unsupported"},
-    // Needs the URL parser to accept emoji domain labels, as the URL Standard's IDNA does.
+    // Needs emoji domain labels, which the URL Standard's IDNA (UTS #46) accepts.
     {R"~(["http://🚲.com/"])~", R"~(["http://🚲.com/"])~",
-     "URL parser: emoji domain label refused by framework/url"},
+     "URL parser: framework/url (IDNA2008 via libidn2) refuses the emoji domain label"},
 };
 
 const LeftOut* left_out(const json& entry) {
