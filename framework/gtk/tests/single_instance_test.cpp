@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -14,10 +15,10 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/app/app_core.h"
-#include "framework/app/main_thread.h"
 #include "framework/gtk/deep_link.h"
 #include "framework/gtk/single_instance_message.h"
 #include "framework/gtk/tests/facility_test_support.h"
@@ -55,11 +56,13 @@ TEST(SingleInstanceHelper, DISABLED_Instance) {
                                                                 &g_main_loop_unref);
   const int expected = std::atoi(testing::env_or_empty("FW_TEST_LAUNCHES").c_str());
   int received = 0;
+  const std::thread::id main_thread = std::this_thread::get_id();
   auto facility = std::make_unique<SingleInstance>(
       [&](app::App&, std::vector<std::string> args, std::string cwd) {
-        report(
-            "launch " +
-            nlohmann::json{{"args", args}, {"cwd", cwd}, {"main", app::on_main_thread()}}.dump());
+        report("launch " + nlohmann::json{{"args", args},
+                                          {"cwd", cwd},
+                                          {"main", std::this_thread::get_id() == main_thread}}
+                               .dump());
         if (++received == expected)
           g_main_loop_quit(loop.get());
       },
@@ -139,6 +142,8 @@ TEST_F(SingleInstanceTest, TwentyProcessesStartedAtOnceLeaveExactlyOnePrimary) {
     ++primaries;
     EXPECT_EQ(reports.front(), "@primary");
     EXPECT_EQ(reports.size(), static_cast<std::size_t>(count));  // "@primary" and 19 launches
+    for (std::size_t i = 1; i < reports.size(); ++i)
+      EXPECT_EQ(launch_of(reports[i])["main"], true);
   }
   EXPECT_EQ(primaries, 1);
 }
@@ -164,7 +169,7 @@ TEST_F(SingleInstanceTest, LockAndSocketLeftByAKilledInstanceDoNotBlockTheNextSt
 // A connected peer of the test's own making.
 class RawPeer {
  public:
-  explicit RawPeer(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
+  explicit RawPeer(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
@@ -249,9 +254,9 @@ TEST_F(SingleInstanceTest, NewcomerRunsOnAloneWhenTheLockHolderDoesNotAnswer) {
     SCOPED_TRACE(c.name);
     TempDir runtime;
     const std::string dir = runtime.make_dir(identifier);
-    UniqueFd lock(open((dir + "/lock").c_str(), O_RDWR | O_CREAT, 0600));
+    UniqueFd lock(open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     ASSERT_EQ(flock(lock.get(), LOCK_EX), 0);
-    UniqueFd listener(socket(AF_UNIX, SOCK_STREAM, 0));
+    UniqueFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (c.listening) {
       sockaddr_un address{};
       address.sun_family = AF_UNIX;
@@ -264,6 +269,52 @@ TEST_F(SingleInstanceTest, NewcomerRunsOnAloneWhenTheLockHolderDoesNotAnswer) {
     Helper newcomer(options);
     EXPECT_EQ(newcomer.wait_for_report("@"), "@alone");
     EXPECT_EQ(newcomer.finish(), 0);
+  }
+}
+
+// The instance takes the launch and then ends before its handler ran, as one that is restarting
+// does: the newcomer takes its place when the lock is free, else leaves the launch with it.
+TEST_F(SingleInstanceTest, NewcomerTakesOverFromAnInstanceThatEndsAfterTakingTheLaunch) {
+  struct Case {
+    const char* name;
+    bool lock_released;
+    const char* report;  // of the newcomer
+  };
+  for (const Case c : {Case{"lock released", true, "@primary"}, Case{"lock kept", false, ""}}) {
+    SCOPED_TRACE(c.name);
+    TempDir runtime;
+    const std::string dir = runtime.make_dir(identifier);
+    UniqueFd lock(open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_EQ(flock(lock.get(), LOCK_EX), 0);
+    UniqueFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, (dir + "/socket").c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener.get(), 8), 0);
+
+    auto options = instance(1);
+    options.env["XDG_RUNTIME_DIR"] = runtime.path();
+    Helper newcomer(options);
+    pollfd waiting{listener.get(), POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 30'000), 1);
+    UniqueFd connection(accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    char header[launch_header_size];
+    ASSERT_EQ(recv(connection.get(), header, sizeof header, MSG_WAITALL), 8);
+    auto size = launch_payload_size(std::string_view(header, sizeof header));
+    ASSERT_TRUE(size.ok());
+    std::string payload(*size, '\0');
+    ASSERT_EQ(recv(connection.get(), payload.data(), payload.size(), MSG_WAITALL),
+              static_cast<ssize_t>(payload.size()));
+    ASSERT_EQ(send(connection.get(), &reply_received, 1, 0), 1);
+    if (c.lock_released)
+      lock.reset();
+    connection.reset();
+
+    EXPECT_EQ(newcomer.wait_for_report("@"), c.report);
+    if (c.lock_released)
+      kill(newcomer.pid(), SIGTERM);
+    EXPECT_EQ(newcomer.finish(), c.lock_released ? 128 + SIGTERM : 0);
   }
 }
 
