@@ -46,11 +46,12 @@ Progress read_available(Sender& sender) {
     sender.bytes.resize(sender.expected);
     const ssize_t got =
         recv(sender.fd.get(), sender.bytes.data() + have, sender.expected - have, MSG_DONTWAIT);
+    const int error = errno;
     sender.bytes.resize(have + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     if (got == 0)
       return Progress::Drop;
     if (got < 0)
-      return errno == EAGAIN || errno == EINTR ? Progress::More : Progress::Drop;
+      return error == EAGAIN || error == EINTR ? Progress::More : Progress::Drop;
     if (sender.bytes.size() < sender.expected)
       continue;
     if (sender.header_read)
