@@ -138,7 +138,8 @@ def screenshot_like(width, height):
     """An opaque RGB picture like a desktop screenshot: a gradient background, windows with title
     bars and rows of small glyph-like marks, and a noisy photo-like patch. Built row by row."""
     rnd = _Random(7)
-    glyphs = bytes(rnd.byte() & 0x30 for _ in range(3 * 512))  # dark marks on light ground
+    # Dark marks on the light ground of the windows, about a fifth of the pixels.
+    glyphs = b"".join(b"\xc0\xc0\xc0" if rnd.byte() < 56 else b"\0\0\0" for _ in range(1024))
     photo = bytes(rnd.byte() for _ in range(3 * 1024 * 8))
     windows = [(width * i // 7, height * j // 5, width // 3, height // 3)
                for i, j in ((0, 0), (2, 1), (4, 2), (1, 3))]
@@ -161,7 +162,7 @@ def screenshot_like(width, height):
             if y < top + 28:
                 row[3 * left:3 * right] = b"\x30\x50\x90" * (right - left)
             elif 4 <= (y - top - 28) % 18 < 14:
-                row[3 * left:3 * right] = text_row((y * 37) % 170, right - left)
+                row[3 * left:3 * right] = text_row((y * 37) % 341, right - left)
             else:
                 row[3 * left:3 * right] = b"\xf4" * (3 * (right - left))
         if height // 2 <= y < height // 2 + height // 5:
@@ -262,12 +263,13 @@ def xclip_output(target="UTF8_STRING"):
 # A page that runs the test's steps.
 
 # The page asks its own origin for step n at /__step/<n> until the test has put it there, runs it
-# as the body of an async function and reports {ok, value} or {ok: false, error} as "step-<n>".
-# The step number comes from the query parameter e2e-step (1 when there is none), so that a step
-# can move the window to another driver page with goto(url), which the next step then finds.
-# settle(promise) gives {resolved: true, value} or {resolved: false, error} (the rejection as is).
+# as the body of an async function, reports {ok, value} or {ok: false, error} as "step-<n>", and
+# goes on with step n + 1. The first step number comes from the query parameter e2e-step (1 when
+# there is none), so that a step can move the window to another driver page with goto(url), where
+# the next step runs. settle(promise) gives {resolved: true, value} or {resolved: false, error}
+# (the rejection as it is).
 DRIVER = pages.page("""
-const stepNumber = Number(new URLSearchParams(location.search).get('e2e-step') || '1');
+let stepNumber = Number(new URLSearchParams(location.search).get('e2e-step') || '1');
 const settle = (promise) => promise.then((value) => ({resolved: true, value}),
                                          (error) => ({resolved: false, error}));
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -278,20 +280,22 @@ const goto = (url) => {
 };
 const AsyncFunction = (async () => {}).constructor;
 (async () => {
-  let response;
-  for (;;) {
-    response = await fetch('/__step/' + stepNumber, {cache: 'no-store'});
-    if (response.ok) break;
-    await pause(50);
+  for (;; stepNumber++) {
+    let response;
+    for (;;) {
+      response = await fetch('/__step/' + stepNumber, {cache: 'no-store'});
+      if (response.ok) break;
+      await pause(50);
+    }
+    const body = await response.text();
+    let outcome;
+    try {
+      outcome = {ok: true, value: await new AsyncFunction(body)()};
+    } catch (error) {
+      outcome = {ok: false, error: String(error && error.stack || error)};
+    }
+    await report('step-' + stepNumber, Object.assign({href: location.href}, outcome));
   }
-  const body = await response.text();
-  let outcome;
-  try {
-    outcome = {ok: true, value: await new AsyncFunction(body)()};
-  } catch (error) {
-    outcome = {ok: false, error: String(error && error.stack || error)};
-  }
-  await report('step-' + stepNumber, Object.assign({href: location.href}, outcome));
 })();
 """, "Test console session")
 
@@ -306,30 +310,40 @@ class Driver:
         self.hosts = hosts
         self.steps = 0
 
-    def serve(self, host, path, port=None):
-        """Serves the driver page at host and path."""
-        self.session.server.route(host, path, DRIVER, port=port)
+    def serve(self, host, path, **response):
+        """Serves the driver page at host and path; response holds further fields of the
+        server's Response (port, delay, ...)."""
+        self.session.server.route(host, path, DRIVER, **response)
 
     def run(self, body, timeout=STEP_TIMEOUT):
         """Runs body (a JavaScript async function body) as the next step; gives its value, or
         raises AssertionError with the page's error."""
-        self.steps += 1
-        name = f"step-{self.steps}"
-        for host in self.hosts:
-            self.session.server.route(host, f"/__step/{self.steps}", body,
-                                      content_type="text/javascript")
+        name = self._next(body)
         outcome = self.session.server.wait_for_report(name, timeout)
         if not outcome.get("ok"):
             raise AssertionError(f"{name} failed on {outcome.get('href')}: {outcome.get('error')}")
         return outcome.get("value")
 
+    def go(self, url):
+        """Moves the window to the driver page at url (served with serve()), where the next step
+        runs."""
+        self._next(f"goto({js(url)}); await new Promise(() => {{}});")
 
-def start_on_session_page(session, path=SESSION_PATH):
-    """Launches the program onto the console session page path (the console root redirects
-    there) and gives the driver of its steps."""
+    def _next(self, body):
+        self.steps += 1
+        for host in self.hosts:
+            self.session.server.route(host, f"/__step/{self.steps}", body,
+                                      content_type="text/javascript")
+        return f"step-{self.steps}"
+
+
+def start_on_page(session, path=SESSION_PATH, hosts=("console.tolvan.test",)):
+    """Launches the program onto the driver page at path of the console (the console root
+    redirects there) and gives the driver of its steps, which serves them on hosts."""
     from e2e import CONSOLE_HOST
-    driver = Driver(session)
-    session.server.route(CONSOLE_HOST, "/", b"", status=302, headers={"Location": path})
+    driver = Driver(session, hosts)
+    if path != "/":
+        session.server.route(CONSOLE_HOST, "/", b"", status=302, headers={"Location": path})
     driver.serve(CONSOLE_HOST, path)
     session.launch_and_wait_for_window()
     return driver

@@ -1,0 +1,69 @@
+"""A console session page writes text and PNG images, which xclip reads back (the same text
+bytes, the same pixels); payloads that cannot be written are refused with their messages and
+leave the clipboard as it was."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "harness"))
+import clipboard_support as clip  # noqa: E402
+import e2e  # noqa: E402
+
+TEXT = "Grüße – 東京 🚀\nline2\ttab"
+WIDTH, HEIGHT = 300, 200
+
+INVALID_ARGS = "invalid args `payload` for command `clipboard_write`: "
+# (what, the argument of write() as JavaScript, the rejection, or a prefix of it ending in "...")
+REFUSED = [
+    ("no kind", "{text: 'x'}", INVALID_ARGS + "missing field `kind`"),
+    ("no argument", "undefined",
+     INVALID_ARGS + "command clipboard_write missing required key payload"),
+    ("unknown kind", "{kind: 'html', text: 'x'}",
+     INVALID_ARGS + "unknown variant `html`, expected `text` or `image`"),
+    ("Base64 with a line break", "{kind: 'image', png: 'iVBO\\nRw0K'}", "Invalid PNG encoding"),
+    ("URL-safe Base64", "{kind: 'image', png: 'iVBORw0KGgo-_w=='}", "Invalid PNG encoding"),
+    ("Base64 without padding", "{kind: 'image', png: 'iVBORw0KGgo'}", "Invalid PNG encoding"),
+    ("not a PNG file", f"{{kind: 'image', png: {clip.js(clip.b64(b'GIF89a not a png'))}}}",
+     "Format error decoding ..."),
+]
+
+
+def write(driver, argument):
+    return driver.run(
+        f"const r = await settle(window.__TOLVAN_SUPPORT_CLIPBOARD__.write({argument}));"
+        "return Object.assign(r, {json: r.resolved ? JSON.stringify(r.value) : undefined});")
+
+
+def check_written(outcome, what):
+    assert outcome["resolved"] and outcome["json"] == "null", f"{what}: {outcome}"
+
+
+def test(session):
+    driver = clip.start_on_page(session)
+
+    check_written(write(driver, f"{{kind: 'text', text: {clip.js(TEXT)}}}"), "text")
+    got = clip.xclip_output("UTF8_STRING")
+    assert got == TEXT.encode("utf-8"), f"xclip read {got!r}"
+
+    rgba = clip.rgba_pattern(WIDTH, HEIGHT)
+    png = clip.png_file(WIDTH, HEIGHT, rgba)
+    check_written(write(driver, f"{{kind: 'image', png: {clip.js(clip.b64(png))}}}"), "image")
+    targets = clip.xclip_output("TARGETS").decode().split()
+    assert "image/png" in targets, targets
+    back = clip.Png(clip.xclip_output("image/png"))
+    assert (back.width, back.height) == (WIDTH, HEIGHT), f"{back.width}x{back.height}"
+    assert back.rgba == rgba, "xclip read other pixels than were written"
+
+    for what, argument, rejection in REFUSED:
+        outcome = write(driver, argument)
+        assert not outcome["resolved"], f"{what}: written: {outcome}"
+        error = outcome["error"]
+        if rejection.endswith("..."):
+            assert isinstance(error, str) and error.startswith(rejection[:-3]), f"{what}: {error!r}"
+        else:
+            assert error == rejection, f"{what}: {error!r}"
+    # None of them touched the clipboard: it still holds the image.
+    assert clip.Png(clip.xclip_output("image/png")).rgba == rgba, "the clipboard changed"
+
+
+e2e.run(test)
