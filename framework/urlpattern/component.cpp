@@ -17,7 +17,8 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 bool has_line_end(std::string_view s) {
-  return std::memchr(s.data(), '\n', s.size()) || std::memchr(s.data(), '\r', s.size());
+  return !s.empty() &&
+         (std::memchr(s.data(), '\n', s.size()) || std::memchr(s.data(), '\r', s.size()));
 }
 
 bool starts_with(std::string_view input, std::string_view prefix, bool ignore_case) {
