@@ -7,6 +7,7 @@
 #include "framework/app/page_host.h"
 #include "framework/gtk/asset_scheme.h"
 #include "framework/gtk/backend.h"
+#include "framework/gtk/loop_thread.h"
 #include "framework/gtk/menu_bar.h"
 #include "framework/gtk/webview_window.h"
 

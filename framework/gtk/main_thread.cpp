@@ -2,6 +2,20 @@
 
 #include <glib.h>
 
+#include <atomic>
+#include <thread>
+
+#include "framework/gtk/loop_thread.h"
+
+namespace fw::gtk {
+namespace {
+std::atomic<std::thread::id> loop_thread;
+}  // namespace
+
+void mark_loop_thread() { loop_thread.store(std::this_thread::get_id()); }
+
+}  // namespace fw::gtk
+
 namespace fw::app {
 
 // Always queued on the default main context, so the job runs on the event-loop thread even when
@@ -23,6 +37,9 @@ bool post_to_main(std::function<void()> job) {
   return true;
 }
 
-bool on_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
+bool on_main_thread() {
+  return g_main_context_is_owner(g_main_context_default()) ||
+         gtk::loop_thread.load() == std::this_thread::get_id();
+}
 
 }  // namespace fw::app
