@@ -54,7 +54,8 @@ def check_launch_page(image):
     width, height = image.width, image.height
     # Leave out the menu bar: the page's content sits well below it.
     bands = [b for b in screen.ink_bands(image, is_ink, first_row=height // 12) if b.height > 3]
-    assert len(bands) >= 4, f"expected the badge and three text rows, found {bands_text(bands)}"
+    assert len(bands) >= 4, \
+        f"expected the badge and three text rows (badge missing?), found {bands_text(bands)}"
     badge, eyebrow, *heading, status = bands
     for band in bands:
         assert abs(band.centre_x - width / 2) < width * 0.03, f"not centred: {bands_text([band])}"

@@ -10,13 +10,13 @@ import time
 class Program:
     """One process of the program; its standard output and error go to files for later reading."""
 
-    def __init__(self, argv, env=None, stdin=subprocess.DEVNULL, pass_fds=()):
+    def __init__(self, argv, env=None, stdin=subprocess.DEVNULL):
         self.argv = list(argv)
         scratch = os.environ.get("E2E_SANDBOX_DIR") or tempfile.gettempdir()
         self._stdout = tempfile.NamedTemporaryFile(dir=scratch, prefix="stdout-", delete=False)
         self._stderr = tempfile.NamedTemporaryFile(dir=scratch, prefix="stderr-", delete=False)
         self.process = subprocess.Popen(self.argv, env=env, stdin=stdin, stdout=self._stdout,
-                                        stderr=self._stderr, pass_fds=pass_fds)
+                                        stderr=self._stderr)
         self.pid = self.process.pid
 
     def exit_code(self, timeout):
