@@ -1,5 +1,6 @@
 """A console session page reads the clipboard that xclip holds: nothing (the empty clipboard's
-message), text byte for byte, and PNG images as a PNG of the same pixels."""
+message), text byte for byte, PNG images as a PNG of the same pixels, and an image over the size
+limits as the limit's message."""
 
 import base64
 import json
@@ -13,12 +14,14 @@ import e2e  # noqa: E402
 READ = "return JSON.stringify(await window.__TOLVAN_SUPPORT_CLIPBOARD__.read());"
 SETTLED_READ = "return await settle(window.__TOLVAN_SUPPORT_CLIPBOARD__.read());"
 
+TOO_LARGE = "Clipboard image exceeds the 16-megapixel or 8192-pixel dimension limit"
 EMPTY = ("The clipboard contents were not available in the requested format or the clipboard is "
          "empty.")
 
 TEXTS = [
     ("non-ASCII", "Grüße – 東京 🚀\nline2\ttab"),
     ("quotes, escapes and controls", 'say "hi" \\ back/slash \x01\x1f\x7f end'),
+    ("line ends", "a\r\nb\rc\n"),
 ]
 
 WIDTH, HEIGHT = 300, 200
@@ -62,6 +65,12 @@ def check_image(driver, name, colour_type):
                              f"{tuple(expected[4 * at:4 * at + 4])}")
 
 
+def check_too_wide(driver):
+    with clip.Xclip(clip.png_file(8193, 1, b"\x40" * 8193 * 4), "image/png"):
+        read = driver.run(SETTLED_READ)
+    assert read == {"resolved": False, "error": TOO_LARGE}, read
+
+
 def test(session):
     driver = clip.start_on_page(session)
     check_empty(driver)  # a fresh display: nobody holds the clipboard
@@ -69,6 +78,7 @@ def test(session):
         check_text(driver, name, text)
     for name, colour_type in IMAGES:
         check_image(driver, name, colour_type)
+    check_too_wide(driver)
 
 
 e2e.run(test)

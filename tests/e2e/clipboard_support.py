@@ -31,7 +31,7 @@ def _chunk(kind, data):
 
 
 def png_file(width, height, pixels, colour_type=RGBA, level=6):
-    """A PNG file of 8-bit pixels (RGB or RGBA, rows top to bottom), every row filtered with None."""
+    """A PNG file of 8-bit pixels (RGB or RGBA, rows top to bottom), rows unfiltered."""
     channels = 4 if colour_type == RGBA else 3
     stride = width * channels
     assert len(pixels) == stride * height
@@ -54,8 +54,8 @@ class Png:
         while at < len(data):
             length, kind = struct.unpack(">I4s", data[at:at + 8])
             body = data[at + 8:at + 8 + length]
-            if zlib.crc32(kind + body) & 0xFFFFFFFF != struct.unpack(">I", data[at + 8 + length:
-                                                                            at + 12 + length])[0]:
+            (crc,) = struct.unpack(">I", data[at + 8 + length:at + 12 + length])
+            if zlib.crc32(kind + body) & 0xFFFFFFFF != crc:
                 raise ValueError(f"bad CRC in chunk {kind!r}")
             self.chunks.append(kind.decode("ascii"))
             if kind == b"IHDR":

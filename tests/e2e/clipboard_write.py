@@ -2,6 +2,7 @@
 bytes, the same pixels); payloads that cannot be written are refused with their messages and
 leave the clipboard as it was."""
 
+import base64
 import os
 import sys
 
@@ -10,6 +11,11 @@ import clipboard_support as clip  # noqa: E402
 import e2e  # noqa: E402
 
 TEXT = "Grüße – 東京 🚀\nline2\ttab"
+# (what, the argument of write() as JavaScript, the text it writes)
+TEXTS = [
+    ("text", f"{{kind: 'text', text: {clip.js(TEXT)}}}", TEXT),
+    ("text, array form", f"['text', {clip.js(TEXT + ' again')}]", TEXT + " again"),
+]
 WIDTH, HEIGHT = 300, 200
 
 INVALID_ARGS = "invalid args `payload` for command `clipboard_write`: "
@@ -25,6 +31,10 @@ REFUSED = [
     ("Base64 without padding", "{kind: 'image', png: 'iVBORw0KGgo'}", "Invalid PNG encoding"),
     ("not a PNG file", f"{{kind: 'image', png: {clip.js(clip.b64(b'GIF89a not a png'))}}}",
      "Format error decoding ..."),
+    ("empty PNG", "{kind: 'image', png: ''}", "Format error decoding ..."),
+    ("PNG over 8192 pixels wide",
+     f"{{kind: 'image', png: {clip.js(clip.b64(clip.png_file(8193, 1, bytes(8193 * 4))))}}}",
+     "Clipboard image exceeds the 16-megapixel or 8192-pixel dimension limit"),
 ]
 
 
@@ -41,9 +51,13 @@ def check_written(outcome, what):
 def test(session):
     driver = clip.start_on_page(session)
 
-    check_written(write(driver, f"{{kind: 'text', text: {clip.js(TEXT)}}}"), "text")
-    got = clip.xclip_output("UTF8_STRING")
-    assert got == TEXT.encode("utf-8"), f"xclip read {got!r}"
+    # Both forms of a text payload; the page reads back what it wrote.
+    for what, argument, text in TEXTS:
+        check_written(write(driver, argument), what)
+        got = clip.xclip_output("UTF8_STRING")
+        assert got == text.encode("utf-8"), f"{what}: xclip read {got!r}"
+        back = driver.run("return await window.__TOLVAN_SUPPORT_CLIPBOARD__.read();")
+        assert back == {"kind": "text", "text": text}, f"{what}: read back {back}"
 
     rgba = clip.rgba_pattern(WIDTH, HEIGHT)
     png = clip.png_file(WIDTH, HEIGHT, rgba)
@@ -53,6 +67,9 @@ def test(session):
     back = clip.Png(clip.xclip_output("image/png"))
     assert (back.width, back.height) == (WIDTH, HEIGHT), f"{back.width}x{back.height}"
     assert back.rgba == rgba, "xclip read other pixels than were written"
+    read = driver.run("return await window.__TOLVAN_SUPPORT_CLIPBOARD__.read();")
+    assert read["kind"] == "image" and clip.Png(base64.b64decode(read["png"])).rgba == rgba, \
+        "the page read other pixels than it wrote"
 
     for what, argument, rejection in REFUSED:
         outcome = write(driver, argument)
