@@ -83,14 +83,26 @@ class Step:
     url: str    # where the page is served (the fragment, if any, is kept for the navigation)
     kind: str   # the report's kind
     probe: str  # body of an async function returning the object to report
-    markup: str = ""
 
 
-def probe_page(kind, probe, next_url=None, markup=""):
+# An embedded page has no server behind it: it reports to the console's server, which takes the
+# post from another origin but gives it no readable answer (hence no-cors).
+LOCAL_REPORT_SCRIPT = f"""
+function report(kind, data) {{
+  return fetch('{CONSOLE}/__report', {{
+    method: 'POST', mode: 'no-cors', keepalive: true,
+    body: JSON.stringify(Object.assign({{kind: kind}}, data || {{}})),
+  }});
+}}
+"""
+
+
+def probe_page(kind, probe, next_url=None, report_script=pages.REPORT_SCRIPT):
     """A page that runs probe, reports its result with its href under kind, tells its parent frame
     (if any) that it has reported, then goes to next_url."""
     go_on = f"location.href = {json.dumps(next_url)};" if next_url else ""
-    script = f"""{PROBE_HELPERS}
+    script = f"""{report_script}
+{PROBE_HELPERS}
 (async () => {{
   let seen;
   try {{ seen = await (async () => {{ {probe} }})(); }}
@@ -100,7 +112,8 @@ def probe_page(kind, probe, next_url=None, markup=""):
   {go_on}
 }})();
 """
-    return pages.page(script, "Probe", markup)
+    return (f"<!doctype html><html><head><meta charset=\"utf-8\"><title>Probe</title></head>"
+            f"<body><script>{script}</script></body></html>")
 
 
 def _where(url):
@@ -113,9 +126,9 @@ def serve(server, url, body):
     server.route(host, path, body, port=port)
 
 
-def serve_probe(server, url, kind, probe, markup=""):
+def serve_probe(server, url, kind, probe):
     """A page (typically a frame) at url that reports and goes nowhere."""
-    serve(server, url, probe_page(kind, probe, None, markup))
+    serve(server, url, probe_page(kind, probe))
 
 
 def serve_chain(server, steps):
@@ -123,7 +136,7 @@ def serve_chain(server, steps):
     (where the program's launch page leads) is the first step, or a page that leads to it."""
     for step, following in zip(steps, steps[1:] + [None]):
         serve(server, step.url,
-              probe_page(step.kind, step.probe, following and following.url, step.markup))
+              probe_page(step.kind, step.probe, following and following.url))
     if _where(steps[0].url) != _where(CONSOLE + "/"):
         server.route(e2e.CONSOLE_HOST, "/", pages.page(f"location.replace({json.dumps(steps[0].url)});"),
                      port=443)
