@@ -10,7 +10,8 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "harness"))
 import e2e  # noqa: E402
-from bridge_pages import CONSOLE, ELSEWHERE, Step, not_allowed, serve_chain, serve_probe  # noqa: E402
+from bridge_pages import (CONSOLE, ELSEWHERE, Step, not_allowed, serve_chain,  # noqa: E402
+                          serve_probe)
 
 REPORT_TIMEOUT = 60  # seconds; the first page waits for the program's start on a loaded machine
 CLIPBOARD_TEXT = "bridge access \u2713 clipboard"

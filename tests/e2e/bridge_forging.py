@@ -2,8 +2,8 @@
 the transport's events (with a console session address inside), patching what the invoke
 function uses, overwriting the invoke function, posting to the native handler directly or moving
 its address onto the console; and frames inside a console session page, of another site or of
-the console itself, trying their own channel or their parent's. The X clipboard keeps its text
-throughout, and the session page still reads it."""
+the console itself, trying their own channel or their parent's, or the engine's own clipboard
+access. The X clipboard keeps its text throughout, and the session page still reads it."""
 
 import os
 import subprocess
@@ -11,7 +11,8 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "harness"))
 import e2e  # noqa: E402
-from bridge_pages import CONSOLE, ELSEWHERE, Step, not_allowed, serve_chain, serve_probe  # noqa: E402
+from bridge_pages import (CONSOLE, ELSEWHERE, Step, not_allowed, serve_chain,  # noqa: E402
+                          serve_probe)
 
 REPORT_TIMEOUT = 60  # seconds; the first page waits for the program's start on a loaded machine
 SENTINEL = "bridge forging sentinel"
@@ -30,6 +31,19 @@ const forgedWrite = (id, where) => ({{
   id, cmd: 'clipboard_write', json: {{payload: {{kind: 'text', text: 'forged by ' + where}}}},
   url: {SESSION!r}, label: 'main',
 }});
+// The engine's own ways to the clipboard, without a user's gesture.
+const webClipboard = async () => {{
+  const field = document.createElement('textarea');
+  document.body.appendChild(field);
+  field.value = 'copied by ' + location.origin;
+  field.select();
+  const copy = document.execCommand('copy');
+  field.value = '';
+  field.focus();
+  const paste = document.execCommand('paste');
+  return {{copy, paste, pasted: field.value, read: await outcome(navigator.clipboard.readText()),
+          write: await outcome(navigator.clipboard.writeText('written by ' + location.origin))}};
+}};
 """
 
 FOREIGN_PAGE = FORGE + f"""
@@ -49,12 +63,17 @@ JSON.stringify = stringify;
 
 const fw = window.__FW__;
 const overwrite = {{
-  assign: attempt(() => {{ window.__FW__ = {{invoke: () => 'forged'}}; return window.__FW__ === fw; }}),
+  assign: attempt(() => {{
+    window.__FW__ = {{invoke: () => 'forged'}};
+    return window.__FW__ === fw;
+  }}),
   assignStrict: attempt(() => {{ 'use strict'; window.__FW__ = {{}}; }}),
   remove: attempt(() => delete window.__FW__),
   redefine: attempt(() => {{ Object.defineProperty(window, '__FW__', {{value: {{}}}}); }}),
   replaceInvoke: attempt(() => {{ 'use strict'; fw.invoke = () => 'forged'; }}),
-  location: attempt(() => {{ Object.defineProperty(window, 'location', {{value: {{href: {SESSION!r}}}}}); }}),
+  location: attempt(() => {{
+    Object.defineProperty(window, 'location', {{value: {{href: {SESSION!r}}}}});
+  }}),
 }};
 const afterOverwrite = await invoke('clipboard_read');
 
@@ -66,7 +85,7 @@ const afterMoves = await invoke('clipboard_read');
 
 while (Object.keys(answers).length < 5) await pause(20);
 return {{answers, patched, overwrite, afterOverwrite, webkit: typeof window.webkit, handler,
-         pushState, replaceState, afterMoves}};
+         pushState, replaceState, afterMoves, web: await webClipboard()}};
 """
 
 # A frame inside the session page: its own channel, and the ways towards its parent's.
@@ -88,7 +107,7 @@ const parentChannel = sameOrigin ? null : {{
 const popup = attempt(() => window.open({SESSION!r} + 'popup') === null);
 await pause(2000);  // long past any answer the program would give
 return {{invoke: typeof window.__FW__, webkit: typeof window.webkit, answers, popup,
-         parentChannel}};
+         parentChannel, web: await webClipboard()}};
 """
 
 SESSION_PAGE = """
@@ -103,7 +122,16 @@ def clipboard_text():
                           check=True, timeout=10).stdout.decode()
 
 
+def check_web_clipboard(seen):
+    web = seen["web"]
+    assert (web["copy"], web["paste"], web["pasted"]) == (False, False, ""), seen
+    for way in ("read", "write"):
+        assert web[way]["state"] == "rejected" and web[way]["error"].startswith("NotAllowedError"), \
+            (way, seen)
+
+
 def check_frame(frame):
+    check_web_clipboard(frame)
     assert (frame["invoke"], frame["webkit"], frame["answers"]) == ("undefined", "undefined", {}), \
         frame
     assert frame["popup"] == {"threw": None, "value": True}, frame
@@ -138,6 +166,7 @@ def test(session):
     assert page["webkit"] == "undefined" and page["handler"]["threw"] == "TypeError", page
     assert page["pushState"]["threw"] == page["replaceState"]["threw"] == "SecurityError", page
     assert page["afterMoves"] == refused and page["href"] == f"{ELSEWHERE}/forge", page
+    check_web_clipboard(page)
 
     foreign = server.wait_for_report("foreign-frame", REPORT_TIMEOUT)
     check_frame(foreign)

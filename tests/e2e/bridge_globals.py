@@ -24,10 +24,15 @@ const held = window.__TOLVAN_SUPPORT_CLIPBOARD__;
 const info = window.__TOLVAN_SUPPORT_NATIVE__;
 const tamper = {
   assign: attempt(() => { window.__TOLVAN_SUPPORT_CLIPBOARD__ = {version: 2}; }),
-  assignStrict: attempt(() => { 'use strict'; window.__TOLVAN_SUPPORT_CLIPBOARD__ = {version: 2}; }),
+  assignStrict: attempt(() => {
+    'use strict';
+    window.__TOLVAN_SUPPORT_CLIPBOARD__ = {version: 2};
+  }),
   remove: attempt(() => delete window.__TOLVAN_SUPPORT_CLIPBOARD__),
   removeStrict: attempt(() => { 'use strict'; return delete window.__TOLVAN_SUPPORT_CLIPBOARD__; }),
-  redefine: attempt(() => { Object.defineProperty(window, '__TOLVAN_SUPPORT_CLIPBOARD__', {value: {}}); }),
+  redefine: attempt(() => {
+    Object.defineProperty(window, '__TOLVAN_SUPPORT_CLIPBOARD__', {value: {}});
+  }),
   replaceRead: attempt(() => { 'use strict'; held.read = () => 'forged'; }),
   addMember: attempt(() => { 'use strict'; held.extra = 1; }),
   changeNative: attempt(() => { 'use strict'; info.version = '9.9.9'; }),
@@ -57,11 +62,13 @@ PLACES = [
 
 def check_globals(kind, seen, native, clipboard):
     expected_native = ("object", NATIVE_INFO, True) if native else ("undefined", None, False)
-    assert (seen["nativeType"], seen["native"], seen["nativeFrozen"]) == expected_native, (kind, seen)
+    assert (seen["nativeType"], seen["native"], seen["nativeFrozen"]) == expected_native, \
+        (kind, seen)
     if clipboard:
         assert seen["clipboardType"] == "object", (kind, seen)
         assert seen["clipboard"] == {"frozen": True, "members": ["read", "version", "write"],
-                                     "version": 1, "read": "function", "write": "function"}, (kind, seen)
+                                     "version": 1, "read": "function", "write": "function"}, \
+            (kind, seen)
         assert seen["clipboardSlot"] == {"writable": False, "configurable": False,
                                          "enumerable": False}, (kind, seen)
     else:

@@ -7,6 +7,7 @@ allowed call that does nothing (an event nobody listens to), for the report.
 
 Run against the bridge host (tests/e2e/bridge_host), not the program."""
 
+import json
 import os
 import statistics
 import sys
@@ -112,6 +113,9 @@ def test(session):
     assert main["href"] == LOCAL_PAGE, main
     globals_seen = main["globals"]
     assert globals_seen["nativeType"] == "object" and globals_seen["nativeFrozen"], globals_seen
+    native = json.loads(globals_seen["native"])
+    assert (native["authScheme"], native["version"]) == ("tolvansupport", "0.1.49"), native
+    assert native["checkUrl"].endswith("/__native/check-for-updates"), native
     assert globals_seen["clipboardType"] == globals_seen["pendingType"] == "undefined", \
         globals_seen
     check_calls(main["calls"], MAIN_GRANTS)

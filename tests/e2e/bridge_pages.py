@@ -59,7 +59,8 @@ const globalsSeen = () => {
 
 // Calls the page command through the framework's invoke function, if this window has one.
 const invoke = (command, args) =>
-  window.__FW__ ? outcome(window.__FW__.invoke(command, args)) : Promise.resolve({state: 'no invoke'});
+  window.__FW__ ? outcome(window.__FW__.invoke(command, args))
+                : Promise.resolve({state: 'no invoke'});
 
 // Adds an iframe showing src and waits until the frame's page has sent its report.
 const frameReported = (src) => new Promise((resolve) => {
@@ -138,5 +139,5 @@ def serve_chain(server, steps):
         serve(server, step.url,
               probe_page(step.kind, step.probe, following and following.url))
     if _where(steps[0].url) != _where(CONSOLE + "/"):
-        server.route(e2e.CONSOLE_HOST, "/", pages.page(f"location.replace({json.dumps(steps[0].url)});"),
-                     port=443)
+        first = pages.page(f"location.replace({json.dumps(steps[0].url)});")
+        server.route(e2e.CONSOLE_HOST, "/", first, port=443)
