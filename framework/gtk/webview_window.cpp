@@ -204,7 +204,7 @@ void GtkWebViewWindow::connect_signals() {
           webkit_policy_decision_ignore(decision);
           return TRUE;
         }
-        return FALSE;
+        return self->leave_embedded_page_after_its_frame(decision);
       })),
       this);
   g_signal_connect(view_, "load-changed",
@@ -212,6 +212,8 @@ void GtkWebViewWindow::connect_signals() {
                      auto* self = static_cast<GtkWebViewWindow*>(data);
                      if (event == WEBKIT_LOAD_COMMITTED) {
                        ipc::EventHub::of(self->core_).forget_window(self->label_);
+                       auto shown = url::Url::parse(webkit_web_view_get_uri(self->view_));
+                       self->showing_embedded_page_ = shown && shown->scheme() == app::local_scheme;
                      }
                    })),
                    this);
@@ -225,6 +227,31 @@ void GtkWebViewWindow::connect_signals() {
                        gtk_main_quit();
                    })),
                    this);
+}
+
+// Once WebKitGTK starts a navigation, the page it leaves paints no more. An embedded page that
+// moves on at once (the launch page) would never show its images, so the navigation waits until
+// the page has put two more frames on screen. Its resources come from memory: this takes
+// moments.
+gboolean GtkWebViewWindow::leave_embedded_page_after_its_frame(WebKitPolicyDecision* decision) {
+  if (!showing_embedded_page_)
+    return FALSE;
+  showing_embedded_page_ = false;
+  static constexpr char wait_for_frames[] =
+      "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));";
+  webkit_web_view_call_async_javascript_function(
+      view_, wait_for_frames, -1, nullptr, ipc::bridge_world, nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* result, gpointer data) {
+        auto* pending = WEBKIT_POLICY_DECISION(data);
+        if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                WEBKIT_WEB_VIEW(view), result, nullptr)) {
+          g_object_unref(value);
+        }
+        webkit_policy_decision_use(pending);
+        g_object_unref(pending);
+      },
+      g_object_ref(decision));
+  return TRUE;
 }
 
 void GtkWebViewWindow::set_menu_bar(GtkWidget* menu_bar) {

@@ -41,6 +41,7 @@ class GtkWebViewWindow final : public app::WebViewWindow,
   Result<void> on_window(void (*action)(GtkWindow*));
   void install_bridge(WebKitUserContentManager* manager, const std::string& init_script);
   void connect_signals();
+  gboolean leave_embedded_page_after_its_frame(WebKitPolicyDecision* decision);
 
   app::AppCore& core_;
   std::string label_;
@@ -49,6 +50,7 @@ class GtkWebViewWindow final : public app::WebViewWindow,
   GtkWidget* menu_bar_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::function<bool(const url::Url&)> on_navigation_;
+  bool showing_embedded_page_ = false;  // the committed document is one of our embedded pages
 };
 
 }  // namespace fw::gtk
