@@ -175,16 +175,30 @@ class GtkClipboardFacility final : public ClipboardFacility {
     return rgba_of(pixbuf.value().get());
   }
 
+  // UTF8_STRING is taken as it is: GTK's text conversion would turn a lone CR into LF. Owners that
+  // offer no UTF8_STRING go through that conversion.
   ClipboardResult<std::string> get_text() override {
     using Answer = ClipboardResult<std::string>;
     return ask<std::string>([](GtkClipboard* clipboard, const Pending<Answer>& pending) {
-      gtk_clipboard_request_text(
-          clipboard,
-          [](GtkClipboard*, const gchar* text, gpointer data) {
-            auto pending = release<Answer>(data);
-            if (!text)
-              return pending->give(unavailable());
-            pending->give(std::string(text));
+      gtk_clipboard_request_contents(
+          clipboard, gdk_atom_intern_static_string("UTF8_STRING"),
+          [](GtkClipboard* clipboard, GtkSelectionData* selection, gpointer data) {
+            const guchar* bytes = gtk_selection_data_get_data(selection);
+            const gint length = gtk_selection_data_get_length(selection);
+            if (bytes && length >= 0 &&
+                g_utf8_validate(reinterpret_cast<const char*>(bytes), length, nullptr)) {
+              auto pending = release<Answer>(data);
+              return pending->give(std::string(reinterpret_cast<const char*>(bytes), length));
+            }
+            gtk_clipboard_request_text(
+                clipboard,
+                [](GtkClipboard*, const gchar* text, gpointer data) {
+                  auto pending = release<Answer>(data);
+                  if (!text)
+                    return pending->give(unavailable());
+                  pending->give(std::string(text));
+                },
+                data);
           },
           hold(pending));
     });
@@ -198,6 +212,14 @@ class GtkClipboardFacility final : public ClipboardFacility {
       auto* served = new std::string(std::move(*owned));
       const auto serve = [](GtkClipboard*, GtkSelectionData* selection, guint, gpointer data) {
         const auto* text = static_cast<const std::string*>(data);
+        if (gtk_selection_data_get_target(selection) ==
+            gdk_atom_intern_static_string("UTF8_STRING")) {
+          // As it is, so that a reader of UTF8_STRING gets the very bytes.
+          gtk_selection_data_set(selection, gdk_atom_intern_static_string("UTF8_STRING"), 8,
+                                 reinterpret_cast<const guchar*>(text->data()),
+                                 static_cast<gint>(text->size()));
+          return;
+        }
         gtk_selection_data_set_text(selection, text->data(), static_cast<gint>(text->size()));
       };
       const auto free_owned = [](GtkClipboard*, gpointer data) {

@@ -151,6 +151,13 @@ TEST_F(SystemClipboard, TextSetHereIsServedToOtherProgramsAndReplaced) {
   EXPECT_FALSE(peers::xclip_output("image/png"));
 }
 
+TEST_F(SystemClipboard, LineEndsOfTextSetHereSurviveTheRoundTrip) {
+  const std::string text = "a\r\nb\rc\n";
+  ASSERT_TRUE(clipboard->set_text(text));
+  EXPECT_EQ(clipboard->get_text().value(), text);
+  EXPECT_EQ(peers::xclip_output("UTF8_STRING"), text);
+}
+
 TEST_F(SystemClipboard, ImageSetHereIsServedAsPng) {
   const auto image = pattern(37, 23, false);
   ASSERT_TRUE(clipboard->set_image(image));
