@@ -16,5 +16,10 @@ function(tolvan_test name)
   endif()
 endfunction()
 
-# Where the shared conformance data lives (web-platform-tests files).
-set(TOLVAN_TESTDATA_DIR "${CMAKE_SOURCE_DIR}/../shared/testdata" CACHE PATH "Shared conformance data")
+# Where the shared conformance data lives (web-platform-tests files): the shared folder beside
+# this checkout, or the workplace's one for a clone made elsewhere.
+set(tolvan_testdata_default "${CMAKE_SOURCE_DIR}/../shared/testdata")
+if(NOT EXISTS ${tolvan_testdata_default} AND EXISTS /work/shared/testdata)
+  set(tolvan_testdata_default /work/shared/testdata)
+endif()
+set(TOLVAN_TESTDATA_DIR "${tolvan_testdata_default}" CACHE PATH "Shared conformance data")
