@@ -53,6 +53,9 @@ const tick = Math.min(...ticks.map((t) => t.step));
 const whole = ticks.filter((t) => t.step === tick).map((t) => t.spins).sort((a, b) => a - b);
 const spinsPerTick = whole[whole.length >> 1];
 for (let i = 0; i < {WARM_UP}; i++) await emit();
+const backToBackStart = performance.now();
+for (let i = 0; i < {TIMED}; i++) await emit();
+const backToBack = (performance.now() - backToBackStart) / {TIMED};
 const times = [];
 for (let i = 0; i < {TIMED}; i++) {{
   const start = spinToTick().now;
@@ -61,7 +64,7 @@ for (let i = 0; i < {TIMED}; i++) {{
   const unused = Math.min(1, spinToTick().spins / spinsPerTick);
   times.push(end - start + tick * (1 - unused));
 }}
-return {{globals: globalsSeen(), calls, event, times, tick, spinsPerTick}};
+return {{globals: globalsSeen(), calls, event, times, tick, spinsPerTick, backToBack}};
 """
 
 OTHER_WINDOW = CALLS + "return {calls};"
@@ -93,7 +96,8 @@ def print_round_trip(seen):
     print(f"round trip of an allowed no-op call ({len(ordered)} sequential event.emit calls, "
           f"timed in the page): median {statistics.median(ordered):.3f} ms, "
           f"99th percentile {percentile(ordered, 0.99):.3f} ms, min {ordered[0]:.3f} ms, "
-          f"max {ordered[-1]:.3f} ms, mean {statistics.fmean(ordered):.3f} ms "
+          f"max {ordered[-1]:.3f} ms, mean {statistics.fmean(ordered):.3f} ms; "
+          f"mean of as many calls back to back {seen['backToBack']:.3f} ms "
           f"(clock tick {seen['tick']:.3f} ms, {seen['spinsPerTick']} spins per tick)")
 
 
