@@ -8,6 +8,7 @@ allowed call that does nothing (an event nobody listens to), for the report.
 Run against the bridge host (tests/e2e/bridge_host), not the program."""
 
 import json
+import math
 import os
 import statistics
 import sys
@@ -88,7 +89,7 @@ def launch_with_page(session, label, kind, probe):
 
 def percentile(sorted_times, share):
     """Nearest-rank percentile."""
-    return sorted_times[max(0, int(len(sorted_times) * share + 0.999999) - 1)]
+    return sorted_times[max(0, math.ceil(len(sorted_times) * share) - 1)]
 
 
 def print_round_trip(seen):

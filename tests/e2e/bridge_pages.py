@@ -74,7 +74,7 @@ const frameReported = (src) => new Promise((resolve) => {
   document.body.appendChild(frame);
 });
 
-// Resolves after ms milliseconds: the time a page grants an answer that must never come.
+// Resolves after ms milliseconds: how long a page waits for what must never come, or at most.
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 """
 
