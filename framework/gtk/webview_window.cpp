@@ -174,9 +174,7 @@ void GtkWebViewWindow::install_bridge(WebKitUserContentManager* manager,
           answer.reject(parsed ? page_url.error() : parsed.error());
           return TRUE;
         }
-        const bool local =
-            page_url->scheme() == app::local_scheme && page_url->hostname() == app::local_host;
-        ipc::PageOrigin page{local, &*page_url};
+        ipc::PageOrigin page{app::is_local_page(*page_url), &*page_url};
         ipc::handle_request(self->core_, self->shared_from_this(), page, std::move(parsed).value(),
                             answer);
         return TRUE;
@@ -213,7 +211,7 @@ void GtkWebViewWindow::connect_signals() {
                      if (event == WEBKIT_LOAD_COMMITTED) {
                        ipc::EventHub::of(self->core_).forget_window(self->label_);
                        auto shown = url::Url::parse(webkit_web_view_get_uri(self->view_));
-                       self->showing_embedded_page_ = shown && shown->scheme() == app::local_scheme;
+                       self->showing_embedded_page_ = shown && app::is_local_page(*shown);
                      }
                    })),
                    this);
