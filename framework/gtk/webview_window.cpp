@@ -275,14 +275,20 @@ Result<url::Url> GtkWebViewWindow::current_url() const {
 }
 
 Result<void> GtkWebViewWindow::evaluate_script(std::string script) {
-  auto self = shared_from_this();
-  app::post_to_main([self, script = std::move(script)] {
+  auto evaluate = [self = shared_from_this(), script = std::move(script)] {
     if (!self->view_)
       return;
     webkit_web_view_evaluate_javascript(self->view_, script.c_str(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
-  });
+  };
+  // On the event-loop thread at once, so a caller that has just judged the page's address sends
+  // the script before anything else can change the page.
+  if (app::on_main_thread()) {
+    evaluate();
+  } else {
+    app::post_to_main(std::move(evaluate));
+  }
   return success();
 }
 
