@@ -1,0 +1,86 @@
+#include "native/release-update/semver.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tolvan {
+namespace {
+
+TEST(SemVerParse, SplitsAllParts) {
+  const auto version = SemVer::parse("18446744073709551615.0.7-rc.1-x+001.Build-2");
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->major, 18446744073709551615u);
+  EXPECT_EQ(version->minor, 0u);
+  EXPECT_EQ(version->patch, 7u);
+  EXPECT_EQ(version->pre_release, (std::vector<std::string>{"rc", "1-x"}));
+  EXPECT_EQ(version->build, (std::vector<std::string>{"001", "Build-2"}));
+}
+
+TEST(SemVerParse, AcceptsValidVersions) {
+  for (const char* text : {"0.0.0", "0.1.49", "1.0.0-0.3.7", "1.0.0-x.7.z.92", "1.0.0-x-y-z.--",
+                           "1.0.0-alpha+001", "1.0.0+20130313144700", "1.0.0-beta+exp.sha.5114f85",
+                           "1.0.0+21AF26D3----117B344092BD", "1.0.0-0A.is.legal"}) {
+    EXPECT_TRUE(SemVer::parse(text)) << text;
+  }
+}
+
+TEST(SemVerParse, RejectsEverythingElse) {
+  for (const char* text : {"",
+                           "1",
+                           "0.2",
+                           "1.2.3.4",
+                           "v0.2.0",
+                           " 0.2.0",
+                           "0.2.0 ",
+                           "01.2.0",
+                           "1.02.3",
+                           "1.2.03",
+                           "18446744073709551616.0.0",
+                           "1.2.3-",
+                           "1.2.3+",
+                           "1.2.3-01",
+                           "1.2.3-a..b",
+                           "1.2.3+a..b",
+                           "1.2.3-a.",
+                           "1.2.3-a_b",
+                           "1.2.3+b+c",
+                           "1.2.3+\xC3\xA9",
+                           "-1.2.3",
+                           "1.2.-3",
+                           "1..3",
+                           "1.2.3-+b",
+                           "+1.2.3"}) {
+    EXPECT_FALSE(SemVer::parse(text)) << text;
+  }
+}
+
+// Each list is in strictly ascending order.
+const std::vector<std::vector<const char*>> kAscending = {
+    {"1.0.0", "2.0.0", "2.1.0", "2.1.1"},
+    {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2",
+     "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0"},
+    {"0.1.48", "0.1.49", "0.1.49+1", "0.1.50"},
+    {"0.1.49+build.9", "0.1.49+build.10", "0.1.49+build.10.0"},
+    {"1.0.0+1", "1.0.0+01", "1.0.0+2", "1.0.0+99999999999999999999999", "1.0.0+a"},
+    {"1.0.0+ab", "1.0.0+abc", "1.0.0+abd", "1.0.0+b", "1.0.0+b.a"},
+    {"1.0.0-alpha+z", "1.0.0-alpha.1", "1.0.0-rc.1+build", "1.0.0"},
+    {"9.9.9", "10.0.0", "18446744073709551615.0.0"},
+};
+
+TEST(SemVerPrecedence, OrdersEachListAscending) {
+  for (const auto& list : kAscending) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      for (std::size_t j = 0; j < list.size(); ++j) {
+        const auto a = SemVer::parse(list[i]);
+        const auto b = SemVer::parse(list[j]);
+        ASSERT_TRUE(a && b) << list[i] << " " << list[j];
+        EXPECT_EQ(*a <=> *b, i <=> j) << list[i] << " against " << list[j];
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolvan
