@@ -5,8 +5,9 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#include "framework/base/result.h"
 
 namespace fw::app {
 
@@ -51,36 +52,7 @@ struct ClipboardError {
 
 // The value of a clipboard operation, or the error that stopped it.
 template <class T>
-class [[nodiscard]] ClipboardResult {
- public:
-  ClipboardResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  ClipboardResult(ClipboardError error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { return std::get<0>(state_); }
-  const T& value() const& { return std::get<0>(state_); }
-  T&& value() && { return std::get<0>(std::move(state_)); }
-  const ClipboardError& error() const { return std::get<1>(state_); }
-
- private:
-  std::variant<T, ClipboardError> state_;
-};
-
-template <>
-class [[nodiscard]] ClipboardResult<void> {
- public:
-  ClipboardResult() = default;
-  ClipboardResult(ClipboardError error) : error_(std::move(error)), failed_(true) {}
-
-  bool ok() const { return !failed_; }
-  explicit operator bool() const { return ok(); }
-  const ClipboardError& error() const { return error_; }
-
- private:
-  ClipboardError error_;
-  bool failed_ = false;
-};
+using ClipboardResult = Result<T, ClipboardError>;
 
 // The system clipboard. Each operation reaches the system clipboard afresh; the handle keeps
 // nothing open between calls. Each set replaces the whole clipboard contents, and the data stays
