@@ -59,6 +59,10 @@ std::array<Target, 4> field_targets(Artifact* a) {
   return {&a->versionedUrl, &a->architecture, &a->sha256, &a->format};
 }
 
+const RecordShape& record_shape(const Record& record) {
+  return std::visit([](auto* r) -> const RecordShape& { return shape_of(r); }, record);
+}
+
 Target field_target(Record record, std::size_t index) {
   return std::visit([index](auto* r) { return field_targets(r)[index]; }, record);
 }
@@ -194,7 +198,7 @@ class ManifestHandler {
       return true;
     }
     record->pending.reset();
-    const auto fields = std::visit([](auto* r) { return shape_of(r).fields; }, record->record);
+    const auto fields = record_shape(record->record).fields;
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (fields[i] == name) {
         if ((record->seen & (1u << i)) != 0) {
@@ -240,8 +244,7 @@ class ManifestHandler {
         slot = record->pending ? Slot{field_target(record->record, *record->pending)}
                                : Slot{SkipValue{}};
       } else {
-        const std::size_t count =
-            std::visit([](auto* r) { return shape_of(r).fields.size(); }, record->record);
+        const std::size_t count = record_shape(record->record).fields.size();
         if (record->next_index == count) {
           return fail("trailing characters");
         }
@@ -320,8 +323,7 @@ class ManifestHandler {
       return true;
     }
     if (auto* record = std::get_if<RecordFrame>(&top)) {
-      const RecordShape& shape =
-          std::visit([](auto* r) -> const RecordShape& { return shape_of(r); }, record->record);
+      const RecordShape& shape = record_shape(record->record);
       if (record->array_form && record->next_index < shape.required) {
         return fail("invalid length " + std::to_string(record->next_index) + ", expected struct " +
                     std::string(shape.name) + " with " + std::to_string(shape.fields.size()) +

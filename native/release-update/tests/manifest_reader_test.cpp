@@ -82,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                  R"("architecture":"x64","sha256":"ab","format":"nsis","signed":true}}},)"
                  R"("Version":"9.9.9"})",
                  windows_manifest()},
+        ReadCase{"DeeplyNestedSkippedValue",
+                 object_manifest("{}").insert(1, R"("deep":)" + std::string(100000, '[') +
+                                                     std::string(100000, ']') + ","),
+                 manifest_with({})},
         ReadCase{"LaterPlatformKeyReplacesEarlier",
                  object_manifest(R"({"windows":{"primaryArtifact":["old","arm64","00"],)"
                                  R"("artifacts":[["x","y","z"]]},)"

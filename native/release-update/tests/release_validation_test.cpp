@@ -1,5 +1,6 @@
 #include "native/release-update/release_validation.h"
 
+#include <cctype>
 #include <functional>
 #include <string>
 
@@ -83,6 +84,13 @@ auto set_digest(std::string digest) {
   return [digest](Manifest& m) { primary(m).sha256 = digest; };
 }
 void unchanged(Manifest&) {}
+
+std::string upper_case(std::string text) {
+  for (char& c : text) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return text;
+}
 
 const std::string kReleases = "/native/stable/releases/0.2.0/windows/";
 
@@ -194,26 +202,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ValidatesManifest,
                                                        kReleases + "setup.exe " + kDigest +
                                                        " [nsis]"},
                                     ValidationCase{"HostInCapitals",
-                                                   [](Manifest& m) {
-                                                     std::string upper = kHost;
-                                                     for (char& c : upper) {
-                                                       c = static_cast<char>(std::toupper(
-                                                           static_cast<unsigned char>(c)));
-                                                     }
-                                                     primary(m).versionedUrl =
-                                                         "HTTPS://" + upper + kReleases + "x";
-                                                   },
-                                                   "update 0.2.0 HTTPS://" +
-                                                       [] {
-                                                         std::string upper = kHost;
-                                                         for (char& c : upper) {
-                                                           c = static_cast<char>(std::toupper(
-                                                               static_cast<unsigned char>(c)));
-                                                         }
-                                                         return upper;
-                                                       }() +
-                                                       kReleases + "x " + kDigest + " [nsis]"},
-                                    ValidationCase{"BuildMetadataInPath",
+                       set_url("HTTPS://" + upper_case(kHost) + kReleases + "x"),
+                       "update 0.2.0 HTTPS://" + upper_case(kHost) + kReleases + "x " + kDigest +
+                           " [nsis]"},
+        ValidationCase{"BuildMetadataInPath",
                                                    [](Manifest& m) {
                                                      m.version = "0.2.0+abc";
                                                      primary(m).versionedUrl =
