@@ -1,5 +1,9 @@
 #include <gtk/gtk.h>
+#include <stdlib.h>
 #include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <system_error>
 
 #include "framework/app/app_core.h"
 #include "framework/app/backend.h"
@@ -14,9 +18,22 @@
 namespace fw::gtk {
 namespace {
 
+// Without a GPU render node, WebKit's DMA-BUF renderer takes over a second to put a page's first
+// frame on screen (measured under Xvfb); its shared-memory renderer does it at once. A choice made
+// in the environment is left alone.
+void prefer_shared_memory_rendering_without_gpu() {
+  std::error_code error;
+  for (const auto& node : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (node.path().filename().string().starts_with("renderD"))
+      return;
+  }
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", /*overwrite=*/0);
+}
+
 class GtkBackend final : public app::Backend {
  public:
   Result<void> init_event_loop() override {
+    prefer_shared_memory_rendering_without_gpu();
     if (!gtk_init_check(nullptr, nullptr))
       return fail("cannot open the display");
     return success();
