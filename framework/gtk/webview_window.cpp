@@ -192,16 +192,17 @@ void GtkWebViewWindow::connect_signals() {
             type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
           return FALSE;
         }
-        if (!self->on_navigation_)
-          return FALSE;
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         auto target = url::Url::parse(uri ? uri : "");
-        if (target && !self->on_navigation_(*target)) {
+        if (self->on_navigation_ && target && !self->on_navigation_(*target)) {
           webkit_policy_decision_ignore(decision);
           return TRUE;
         }
+        // A new window leaves the page where it is; only a navigation of the page waits.
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+          return FALSE;
         return self->leave_embedded_page_after_its_frame(decision);
       })),
       this);
