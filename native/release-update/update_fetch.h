@@ -11,8 +11,8 @@ namespace tolvan {
 // Fetches the release manifest from the release host and judges it: the newer release, nothing
 // when the installed build is current, or the one fixed message of the first failure. Blocks
 // until the exchange has ended (15 s at most): call it from the runtime's blocking pool.
-fw::Result<std::optional<AvailableUpdate>> fetch_available_update(std::string_view installed_version,
-                                                                  std::string_view platform_key,
-                                                                  std::string_view processor_name);
+fw::Result<std::optional<AvailableUpdate>> fetch_available_update(
+    std::string_view installed_version, std::string_view platform_key,
+    std::string_view processor_name);
 
 }  // namespace tolvan
