@@ -19,6 +19,7 @@ namespace {
 using fw::app::MessageDialog;
 using testing::eventually;
 using testing::FlowApp;
+using namespace std::chrono_literals;
 using CheckOutcome = fw::Result<std::optional<AvailableUpdate>>;
 
 const AvailableUpdate newer{"0.2.0-rc.1+build.7", "https://downloads.example/native/stable/x.deb",
@@ -72,21 +73,19 @@ TEST_F(UpdateFlow, SimultaneousTriggersFromManyThreadsStartExactlyOneCheck) {
   std::barrier start(threads);
   std::vector<std::thread> triggers;
   for (int i = 0; i < threads; ++i) {
-    triggers.emplace_back([&, i] {
+    triggers.emplace_back([&] {
       start.arrive_and_wait();
-      start_update_check(flow.app(), i % 2 == 0);
+      start_update_check(flow.app(), true);
     });
   }
   for (auto& t : triggers)
     t.join();
 
-  // Only the interactive ones report "up to date": whichever won, at most one dialog.
-  EXPECT_TRUE(eventually([&] { return counted.fetches == 1; }));
+  EXPECT_EQ(flow.dialogs().wait_for(0).title, "Tolvan Support Updates");
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(counted.fetches, 1);
-  EXPECT_LE(flow.dialogs().count(), 1u);
-  if (flow.dialogs().count() == 1)
-    flow.dialogs().close(0);
+  EXPECT_EQ(flow.dialogs().count(), 1u);
+  flow.dialogs().close(0);
 }
 
 struct RouteCase {
