@@ -55,7 +55,8 @@ struct PendingAnswer {
 
 void on_response(GtkDialog* self, int response, gpointer data) {
   auto& pending = *static_cast<std::shared_ptr<PendingAnswer>*>(data);
-  pending->accepted.set_value(app::is_accepted(pending->dialog, answer_of(pending->dialog, response)));
+  pending->accepted.set_value(
+      app::is_accepted(pending->dialog, answer_of(pending->dialog, response)));
   g_signal_handlers_disconnect_by_data(self, data);
   gtk_widget_destroy(GTK_WIDGET(self));
 }

@@ -12,8 +12,8 @@ namespace tolvan {
 
 void run_update_check(fw::app::App app, bool interactive) {
   fw::runtime::spawn_blocking(update_services(app).fetch_available_update)
-      .then([app = std::move(app), interactive](
-                fw::Result<fw::Result<std::optional<AvailableUpdate>>> joined) {
+      .then([app = std::move(app),
+             interactive](fw::Result<fw::Result<std::optional<AvailableUpdate>>> joined) {
         route_check_outcome(app, interactive, outcome_of(std::move(joined)));
       });
 }

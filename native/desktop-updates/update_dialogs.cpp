@@ -50,11 +50,11 @@ MessageDialog check_failed_dialog(std::string_view error) {
 }
 
 MessageDialog update_available_dialog(std::string_view release_version) {
-  return prompt("Tolvan Support Update Available",
-                text_of({"Tolvan Support ", release_version, " is available. You have ",
-                         installed_version, ".", paragraph_break,
-                         "Would you like to install the update now?"}),
-                "Install Update");
+  return prompt(
+      "Tolvan Support Update Available",
+      text_of({"Tolvan Support ", release_version, " is available. You have ", installed_version,
+               ".", paragraph_break, "Would you like to install the update now?"}),
+      "Install Update");
 }
 
 MessageDialog download_failed_dialog(std::string_view error) {

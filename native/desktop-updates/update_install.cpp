@@ -31,16 +31,17 @@ void install_update(fw::app::App app, std::string release_version,
   auto run = update_services(app).run_installer;
   fw::runtime::spawn_blocking([run = std::move(run), installer = std::move(installer)] {
     return install_update_blocking(installer, run);
-  }).then([app = std::move(app), version = std::move(release_version)](
-              fw::Result<fw::Result<void>> joined) {
-    auto installed = outcome_of(std::move(joined));
-    if (!installed) {
-      install_failed_notice(app, installed.error());
-      end_update_flow();
-      return;
-    }
-    restart_prompt(app, version);
-  });
+  })
+      .then([app = std::move(app),
+             version = std::move(release_version)](fw::Result<fw::Result<void>> joined) {
+        auto installed = outcome_of(std::move(joined));
+        if (!installed) {
+          install_failed_notice(app, installed.error());
+          end_update_flow();
+          return;
+        }
+        restart_prompt(app, version);
+      });
 }
 
 }  // namespace tolvan

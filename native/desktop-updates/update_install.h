@@ -16,7 +16,6 @@ void download_and_install_update(fw::app::App app, AvailableUpdate update);
 
 // The install step: runs the verified `installer` on the blocking pool, deletes it, and shows the
 // restart prompt for `release_version` or the installation failure.
-void install_update(fw::app::App app, std::string release_version,
-                    std::filesystem::path installer);
+void install_update(fw::app::App app, std::string release_version, std::filesystem::path installer);
 
 }  // namespace tolvan

@@ -16,7 +16,8 @@ struct UpdateServices {
   // The outcome of one release check: the newer release, nothing when current, or the message.
   std::function<fw::Result<std::optional<AvailableUpdate>>()> fetch_available_update;
   // The verified installer of `update` in the temporary folder, or the message.
-  std::function<fw::Result<std::filesystem::path>(const AvailableUpdate& update)> download_installer;
+  std::function<fw::Result<std::filesystem::path>(const AvailableUpdate& update)>
+      download_installer;
   // Runs the installer file and waits for it to end.
   std::function<fw::Result<void>(const std::filesystem::path& installer)> run_installer;
   // Starts the program anew and ends this process.

@@ -9,8 +9,8 @@
 namespace tolvan {
 namespace {
 
-void schedule_attempt(fw::app::App app, UpdateCheckSchedule schedule,
-                      fw::runtime::Runtime& runtime, std::chrono::milliseconds delay) {
+void schedule_attempt(fw::app::App app, UpdateCheckSchedule schedule, fw::runtime::Runtime& runtime,
+                      std::chrono::milliseconds delay) {
   runtime.run_after(delay, [app = std::move(app), schedule, &runtime]() mutable {
     start_update_check(app, false);
     schedule_attempt(std::move(app), schedule, runtime, schedule.interval);

@@ -99,13 +99,12 @@ TEST(RunWindowsInstaller, MissingFileFailsWithTheSystemsText) {
 // and no descriptor of ours beyond the standard three, even one without close-on-exec.
 TEST(RunWindowsInstaller, GetsOnlySilentFlagEnvironmentAndFolder) {
   Scratch scratch;
-  const auto installer = scratch.file(
-      "record.exe",
-      "#!/bin/sh\n"
-      "out=\"$INSTALLER_TEST_OUT\"\n"
-      "printf '%s\\n' \"$#\" \"$@\" > \"$out/args\"\n"
-      "pwd > \"$out/cwd\"\n"
-      "ls /proc/self/fd | sort -n | tr '\\n' ' ' > \"$out/fds\"\n");
+  const auto installer = scratch.file("record.exe",
+                                      "#!/bin/sh\n"
+                                      "out=\"$INSTALLER_TEST_OUT\"\n"
+                                      "printf '%s\\n' \"$#\" \"$@\" > \"$out/args\"\n"
+                                      "pwd > \"$out/cwd\"\n"
+                                      "ls /proc/self/fd | sort -n | tr '\\n' ' ' > \"$out/fds\"\n");
   const fs::path previous = fs::current_path();
   fs::current_path(scratch.path());
   ASSERT_EQ(setenv("INSTALLER_TEST_OUT", scratch.path().c_str(), 1), 0);

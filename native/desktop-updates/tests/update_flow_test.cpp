@@ -60,9 +60,13 @@ struct CountedServices {
 
 class UpdateFlow : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(update_in_progress.load()) << "a flow of another test runs"; }
+  void SetUp() override {
+    ASSERT_FALSE(update_in_progress.load()) << "a flow of another test runs";
+  }
   // Every test ends its flow; the next one starts from a clear flag.
-  void TearDown() override { EXPECT_TRUE(eventually([] { return !update_in_progress.load(); })); }
+  void TearDown() override {
+    EXPECT_TRUE(eventually([] { return !update_in_progress.load(); }));
+  }
 
   CountedServices counted;
   FlowApp flow{counted.services()};
@@ -91,7 +95,7 @@ TEST_F(UpdateFlow, SimultaneousTriggersFromManyThreadsStartExactlyOneCheck) {
 struct RouteCase {
   const char* outcome;  // "error", "current" or "newer"
   bool interactive;
-  const char* title;    // of the dialog shown, or nullptr
+  const char* title;  // of the dialog shown, or nullptr
 };
 
 class RouteCheckOutcome : public UpdateFlow, public ::testing::WithParamInterface<RouteCase> {};
@@ -298,13 +302,16 @@ TEST(UpdateDialogs, TitlesTextsAndButtons) {
   const std::pair<std::string, std::string> restart{"Restart Now", "Later"};
   const TextCase cases[] = {
       {up_to_date_dialog(), "Tolvan Support Updates", "Tolvan Support 0.1.49 is up to date.", {}},
-      {check_failed_dialog("Invalid release download URL."), "Could Not Check for Updates",
-       "Invalid release download URL.\n\nInstalled version: 0.1.49", {}},
+      {check_failed_dialog("Invalid release download URL."),
+       "Could Not Check for Updates",
+       "Invalid release download URL.\n\nInstalled version: 0.1.49",
+       {}},
       {update_available_dialog("0.2.0-rc.1+build.7"), "Tolvan Support Update Available",
        "Tolvan Support 0.2.0-rc.1+build.7 is available. You have 0.1.49.\n\n"
        "Would you like to install the update now?",
        install},
-      {download_failed_dialog("Download server returned error: x"), "Update Download Failed",
+      {download_failed_dialog("Download server returned error: x"),
+       "Update Download Failed",
        "Could not download update: Download server returned error: x\n\n"
        "Please check your internet connection and try again.",
        {}},
