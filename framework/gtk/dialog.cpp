@@ -66,6 +66,8 @@ void present(std::shared_ptr<PendingAnswer> pending) {
   GtkWidget* widget = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), message_type(dialog.kind),
                                              GTK_BUTTONS_NONE, "%s", dialog.text.c_str());
   gtk_window_set_title(GTK_WINDOW(widget), dialog.title.c_str());
+  // Assistive technology names the dialog by its title, not by its kind ("Information").
+  atk_object_set_name(gtk_widget_get_accessible(widget), dialog.title.c_str());
   if (dialog.buttons) {
     gtk_dialog_add_buttons(GTK_DIALOG(widget), dialog.buttons->first.c_str(), first_button,
                            dialog.buttons->second.c_str(), second_button, nullptr);

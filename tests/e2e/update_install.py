@@ -4,16 +4,16 @@ offers the same release. "Restart Now" ends the old process with exit code 0, an
 started from the file the installer put in place of the program (copied, then renamed over it),
 comes up as the one running instance and owns the window."""
 
+import update_support as u  # first: it puts the harness on the path
 import glob
 import os
 import shutil
 import signal
 
-import program
-import update_support as u
-import x11
-from e2e import TITLE, WINDOW_TIMEOUT
-from waiting import wait_until
+import program  # noqa: E402
+import x11  # noqa: E402
+from e2e import TITLE, WINDOW_TIMEOUT  # noqa: E402
+from waiting import wait_until  # noqa: E402
 
 # Records its arguments, then replaces the program's file by a new copy of it, as an installer does.
 INSTALLER = b"""#!/bin/sh
@@ -40,7 +40,7 @@ def test(session):
     service = u.release_service(session)
     u.publish_newer(service, INSTALLER)
     old = session.launch_command([installed], env=env)
-    window = x11.wait_for_window(TITLE, WINDOW_TIMEOUT, old.running)
+    x11.wait_for_window(TITLE, WINDOW_TIMEOUT, old.running)
     app = u.atspi.application(old.pid, 20)
 
     for round_ in ("later", "restart"):
@@ -65,15 +65,15 @@ def test(session):
     code = old.exit_code(10)
     assert code == 0, f"exit code {code}"
 
+    # The display may hand the new window the old one's id: it is told apart by its process.
     def new_window():
-        windows = [w for w in x11.windows_titled(TITLE) if w != window]
+        windows = [w for w in x11.windows_titled(TITLE) if x11.pid_of(w) != old.pid]
         return windows[0] if windows else None
 
     window = wait_until(new_window, WINDOW_TIMEOUT, interval=0.2)
     assert window, "no new window"
     pid = x11.pid_of(window)
     try:
-        assert pid != old.pid
         exe = os.readlink(f"/proc/{pid}/exe")
         assert exe == installed, f"the new instance runs {exe!r}"
         with open(f"/proc/{pid}/cmdline", "rb") as f:

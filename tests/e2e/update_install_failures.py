@@ -2,10 +2,10 @@
 deleted all the same, and each notice ends the flow at once: the next check shows its prompt while
 the earlier notices are still open."""
 
+import update_support as u  # first: it puts the harness on the path
 import glob
 import os
 
-import update_support as u
 
 DEB = b"!<arch>\ndebian-binary   1700000000  0     0     100644  4         `\n2.0\n"
 

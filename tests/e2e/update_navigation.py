@@ -2,9 +2,9 @@
 interactive check; while its notice is open the same navigation starts nothing; with a query the
 URL loads as an ordinary page."""
 
-import pages
-import update_support as u
-from e2e import CONSOLE_HOST, CONSOLE_ORIGIN
+import update_support as u  # first: it puts the harness on the path
+import pages  # noqa: E402
+from e2e import CONSOLE_HOST, CONSOLE_ORIGIN  # noqa: E402
 
 CHECK_PATH = "/__native/check-for-updates"
 

@@ -1,11 +1,11 @@
 """While an update check waits on a release service that never answers, the window stays
 responsive: a console session page's clipboard write answers at once (xclip as the witness)."""
 
+import update_support as u  # first: it puts the harness on the path
 import subprocess
 
-import pages
-import update_support as u
-from e2e import CONSOLE_HOST
+import pages  # noqa: E402
+from e2e import CONSOLE_HOST  # noqa: E402
 
 SESSION = pages.page("""
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
