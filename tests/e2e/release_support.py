@@ -25,8 +25,11 @@ class Outcome:
 
 
 def probe(*args, env=None):
+    """Runs the probe with env added to the environment (a None value removes the variable)."""
+    environment = dict(os.environ, **(env or {}))
+    environment = {name: value for name, value in environment.items() if value is not None}
     started = time.monotonic()
-    done = subprocess.run([sys.argv[1], *args], env=dict(os.environ, **(env or {})),
+    done = subprocess.run([sys.argv[1], *args], env=environment,
                           capture_output=True, text=True, timeout=PROBE_TIMEOUT)
     assert done.returncode == 0, (done.returncode, done.stderr)
     return Outcome(done.stdout.rstrip("\n"), time.monotonic() - started)
