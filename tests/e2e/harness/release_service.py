@@ -13,8 +13,10 @@ API (stable; later additions only add keywords):
   RELEASE_HOST, MANIFEST_PATH, INSTALLED_VERSION, PLATFORM_KEY
   installer_url(version, name, platform=PLATFORM_KEY) -> "https://downloads.tolvan.test/native/
         stable/releases/<version>/<platform>/<name>"
-  manifest_json(version, url, sha256, architecture="x86_64", format=None, platform=PLATFORM_KEY,
-        app_id="tolvan-support-native-app", channel="stable") -> str (format None: left out)
+  manifest_json(version, url, sha256, architecture="x86_64", format="deb", platform=PLATFORM_KEY,
+        app_id="tolvan-support-native-app", channel="stable") -> str (format None: left out).
+        The Linux build takes the artifact of its package format, "deb" where /usr/bin/dpkg
+        exists (as in the sandbox), so the default format is "deb".
   sha256_hex(data) -> str, lower case
   untrusted_certificate(folder) -> (cert, key): a self-signed certificate for the test hosts that
         the sandbox's CA bundle does not trust
@@ -70,7 +72,7 @@ def installer_url(version, name, platform=PLATFORM_KEY):
     return f"https://{RELEASE_HOST}/native/stable/releases/{version}/{platform}/{name}"
 
 
-def manifest_json(version, url, sha256, architecture="x86_64", format=None, platform=PLATFORM_KEY,
+def manifest_json(version, url, sha256, architecture="x86_64", format="deb", platform=PLATFORM_KEY,
                   app_id="tolvan-support-native-app", channel="stable"):
     artifact = {"versionedUrl": url, "architecture": architecture, "sha256": sha256}
     if format is not None:
