@@ -92,7 +92,7 @@ class Dialog:
 
     def close_box(self):
         """Closes the dialog as its close box does, through the window manager."""
-        windows = x11.windows_titled(self.title)
+        windows = wait_until(lambda: x11.windows_titled(self.title), 10, interval=0.2)
         assert len(windows) == 1, f"{len(windows)} windows titled {self.title!r}"
         x11.request_close(windows[0])
 
