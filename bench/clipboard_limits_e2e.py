@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e", "harness"))
 import clipboard_support as clip  # noqa: E402
 import e2e  # noqa: E402
+import program  # noqa: E402
 
 TIMED_CALL = """
 const started = performance.now();
@@ -28,25 +29,17 @@ return Object.assign(outcome, {ms: performance.now() - started});
 """
 
 
-def status_kib(pid, field):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith(field + ":"):
-                return int(line.split()[1])
-    raise KeyError(field)
-
-
 def measured(driver, pid, call):
     """(outcome with its time in ms, resident MiB before, peak MiB during) of one call."""
-    before = status_kib(pid, "VmRSS")
-    with open(f"/proc/{pid}/clear_refs", "w") as f:
-        f.write("5")  # the peak resident set size starts again from the current one
+    before = program.status_kib(pid, "VmRSS")
+    program.reset_peak_memory(pid)
     outcome = driver.run(TIMED_CALL % call)
-    return outcome, before / 1024, status_kib(pid, "VmHWM") / 1024
+    return outcome, before / 1024, program.status_kib(pid, "VmHWM") / 1024
 
 
 def write_call(png):
-    return f"window.__TOLVAN_SUPPORT_CLIPBOARD__.write({{kind: 'image', png: {clip.js(clip.b64(png))}}})"
+    payload = clip.js(clip.b64(png))
+    return f"window.__TOLVAN_SUPPORT_CLIPBOARD__.write({{kind: 'image', png: {payload}}})"
 
 
 def figures(session):

@@ -4,6 +4,7 @@
 // are used, the event loop) for long.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -138,10 +139,8 @@ ClipboardResult<PixbufRef> decode(const EncodedImage& file, const ImageSizeCheck
   g_signal_connect(loader.get(), "size-prepared",
                    G_CALLBACK((+[](GdkPixbufLoader* loader, int width, int height, gpointer data) {
                      auto* sizing = static_cast<Sizing*>(data);
-                     auto judged = width > 0 && height > 0
-                                       ? sizing->check(static_cast<std::size_t>(width),
-                                                       static_cast<std::size_t>(height))
-                                       : Result<void>(fail("no size"));
+                     auto judged = sizing->check(static_cast<std::size_t>(std::max(width, 0)),
+                                                 static_cast<std::size_t>(std::max(height, 0)));
                      if (!judged) {
                        sizing->refusal = std::move(judged).take_error().message;
                        gdk_pixbuf_loader_set_size(loader, 0, 0);
