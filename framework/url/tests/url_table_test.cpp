@@ -141,12 +141,51 @@ TEST(UrlTest, RefusesBadInput) {
       "https://exa mple/",
       "https://[::1/",
       "http://1.2.3.256/",
-      "https://xn--a.example/",
+      "https://xn--a.\xC3\xA9/",  // a non-ASCII domain is checked whole: "xn--a" is bad
+      "https://\xE2\x80\xA2%/",   // mapped, then "%" is a forbidden domain code point
+      "https://a\xEF\xBC\x8F"
+      "b/",                                     // full-width "/": mapped to "/", then refused
+      "https://\xF0\x9F\x98\x80\xE2\x80\x8D/",  // a joiner needs a virama before it
       "https://user@/",
       "tolvansupport://a b/",
   };
   for (std::string_view input : inputs) {
     EXPECT_FALSE(Url::parse(input).ok()) << input;
+  }
+}
+
+// Hosts through UTS #46 as the URL Standard sets it up: no hyphen, length or STD3 checks, the
+// forbidden code points looked for in the result; ASCII domains only lower-cased; and the space
+// before the query or fragment of an opaque path kept as "%20".
+TEST(UrlTest, HostsAndOpaquePaths) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"https://\xE2\x99\xA5.net/", "https://xn--g6h.net/"},
+      {"https://\xC3\xA9-/", "https://xn----9fa/"},
+      {"https://a*\xC3\xA9/", "https://xn--a*-cja/"},
+      {"https://<\xCC\xB8/", "https://xn--gdh/"},
+      {"https://a\xC3\xA9.example/", "https://xn--a-bga.example/"},
+      {"https://x0123456789012345678901234567890123456789012345678901234567890\xC3\xA9.example/",
+       "https://xn--x0123456789012345678901234567890123456789012345678901234567890-1pf.example/"},
+      {"https://B\xC3\xBC"
+       "cher.example\xE3\x80\x82"
+       "com/",
+       "https://xn--bcher-kva.example.com/"},
+      {"https://xn--a/", "https://xn--a/"},
+      {"http://a.b.c.XN--pokxncvks", "http://a.b.c.xn--pokxncvks/"},
+      {"file://xn--/p", "file://xn--/p"},
+      {"https://-x.xn--zca/", "https://-x.xn--zca/"},
+      {"non-special:opaque  ?hi", "non-special:opaque %20?hi"},
+      {"non-special:opaque  #hi", "non-special:opaque %20#hi"},
+      {"non-special:opaque  x?hi", "non-special:opaque  x?hi"},
+      {"non-special:a b", "non-special:a b"},
+  };
+  for (const auto& [input, href] : cases) {
+    const Result<Url> url = Url::parse(input);
+    ASSERT_TRUE(url.ok()) << input << ": " << url.error();
+    EXPECT_EQ(url->href(), href) << input;
+    const Result<Url> again = Url::parse(url->href());
+    ASSERT_TRUE(again.ok()) << url->href();
+    EXPECT_EQ(*again, *url);
   }
 }
 

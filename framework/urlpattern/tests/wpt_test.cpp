@@ -45,9 +45,6 @@ const LeftOut kLeftOut[] = {
      "regexp: class set subtraction `--` is unsupported"},
     {R"~([{"pathname":"/([\\d&&[0-1]])"}])~", R"~([{"pathname":"/0"}])~",
      "regexp: class set intersection `&&` is unsupported"},
-    // Needs emoji domain labels, which the URL Standard's IDNA (UTS #46) accepts.
-    {R"~(["http://🚲.com/"])~", R"~(["http://🚲.com/"])~",
-     "URL parser: framework/url (IDNA2008 via libidn2) refuses the emoji domain label"},
 };
 
 const LeftOut* left_out(const json& entry) {
