@@ -562,7 +562,7 @@ Result<Url> parse_with_state_machine(std::string_view input, const Url* base) {
 }
 
 Result<Url> Url::parse(std::string_view input, const Url* base) {
-  if (std::optional<Url> plain = parse_plain_http_url(input)) {
+  if (std::optional<Url> plain = parse_plain_url(input)) {
     return std::move(*plain);
   }
   return parse_with_state_machine(input, base);

@@ -171,6 +171,25 @@ TEST(UrlPattern, RegularExpressionGroupsFollowEcmascript) {
   }
 }
 
+// A normalised pattern string compiles to the same expression as the pattern it came from.
+TEST(UrlPattern, NormalisedPatternStringsCompileAlike) {
+  const auto same = [](std::string_view v) -> Result<std::string> { return std::string(v); };
+  for (std::string_view text :
+       {"{#:name#}*", "{:name}(.*)", ":name*", "{/:a}?*", "/:a\\b", "{a:b}+", "(x)*(y)", "{:a}{:b}",
+        ":a(.*)", "*(x)", "/{x}?*", "{/}?:a", "/:a/*?", "{:a.}?x"}) {
+    for (const Options& options : {default_options(), pathname_options(), hostname_options()}) {
+      SCOPED_TRACE(std::string(text) + " with delimiter `" + options.delimiter + "`");
+      const auto first = Component::compile(text, same, options);
+      ASSERT_TRUE(first) << first.error();
+      const auto again = Component::compile(first->pattern(), same, options);
+      ASSERT_TRUE(again) << first->pattern() << ": " << again.error();
+      EXPECT_EQ(again->pattern(), first->pattern());
+      EXPECT_EQ(again->regexp(), first->regexp());
+      EXPECT_EQ(again->group_names(), first->group_names());
+    }
+  }
+}
+
 // The compiled matcher gives what the generated regular expression gives.
 struct EquivalenceCase {
   std::string_view pattern;
