@@ -16,9 +16,11 @@ namespace {
 using fw::urlpattern::UrlPattern;
 using fw::urlpattern::UrlPatternInit;
 
+// The dictionary form takes a protocol without one trailing ":", a search without one leading
+// "?" and a hash without one leading "#": each is given back with it, so the text stays whole.
 UrlPatternInit init_of(const UrlPattern& p) {
-  return {p.protocol(), p.username(), p.password(), p.hostname(),
-          p.port(),     p.pathname(), p.search(),   p.hash()};
+  return {p.protocol() + ":", p.username(), p.password(),     p.hostname(),
+          p.port(),           p.pathname(), "?" + p.search(), "#" + p.hash()};
 }
 
 bool same_strings(const UrlPattern& a, const UrlPattern& b) {
