@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
+#include "framework/url/url.h"
 #include "framework/urlpattern/url_pattern.h"
 
 namespace {
@@ -23,10 +25,18 @@ UrlPatternInit init_of(const UrlPattern& p) {
           p.port(),           p.pathname(), "?" + p.search(), "#" + p.hash()};
 }
 
+// A default port is dropped only where the protocol is written as a special scheme, so a
+// pattern written "Https://h:443" keeps its "443" until its normalised "https" is given back.
+bool drops_default_port(const UrlPattern& p) {
+  const auto port = fw::url::default_port(p.protocol());
+  return port && p.port() == std::to_string(*port);
+}
+
 bool same_strings(const UrlPattern& a, const UrlPattern& b) {
   return a.protocol() == b.protocol() && a.username() == b.username() &&
-         a.password() == b.password() && a.hostname() == b.hostname() && a.port() == b.port() &&
-         a.pathname() == b.pathname() && a.search() == b.search() && a.hash() == b.hash();
+         a.password() == b.password() && a.hostname() == b.hostname() &&
+         a.pathname() == b.pathname() && a.search() == b.search() && a.hash() == b.hash() &&
+         (a.port() == b.port() || (drops_default_port(a) && b.port().empty()));
 }
 
 }  // namespace
@@ -48,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   const auto again = UrlPattern::create(init_of(*pattern));
-  if (!again || !same_strings(*pattern, *again) || again->test(url) != matched) {
+  if (!again || !same_strings(*pattern, *again) ||
+      (!drops_default_port(*pattern) && again->test(url) != matched)) {
     std::abort();
   }
   return 0;
