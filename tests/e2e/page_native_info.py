@@ -1,6 +1,7 @@
 """A page that merely runs on localhost is not one of the embedded pages: an http://localhost page
 (at the default port and at another) gets no native information and is refused what embedded pages
-may call, while the console still gets its native information."""
+may call, while the console still gets its native information. Every page's framework object
+holds the invoke function alone."""
 
 import os
 import sys
@@ -15,7 +16,8 @@ REPORT_TIMEOUT = 60  # seconds; the first page waits for the program's start on 
 PORTS = (80, 8080)
 
 # event.emit is granted to the embedded pages only.
-PROBE = "return {globals: globalsSeen(), emit: await invoke('event.emit', {event: 'x'})};"
+PROBE = """return {globals: globalsSeen(), emit: await invoke('event.emit', {event: 'x'}),
+                  api: Object.getOwnPropertyNames(window.__FW__)};"""
 
 
 def serve_plain_http(port, body):
@@ -50,11 +52,13 @@ def test(session):
 
         console = session.server.wait_for_report("console", REPORT_TIMEOUT)
         assert console["globals"]["nativeType"] == "object", console
+        assert console["api"] == ["invoke"], console
         for port in PORTS:
             seen = session.server.wait_for_report(f"localhost-{port}", REPORT_TIMEOUT)
             assert seen["href"] == f"http://localhost{'' if port == 80 else f':{port}'}/", seen
             assert seen["globals"]["nativeType"] == "undefined", seen
             assert seen["emit"] == {"state": "rejected", "error": not_allowed("event.emit")}, seen
+            assert seen["api"] == ["invoke"], seen
     finally:
         for server in servers:
             server.shutdown()
