@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -105,9 +106,123 @@ using Frame = std::variant<RecordFrame, MapFrame, ListFrame, SkipFrame>;
 struct SkipValue {};
 using Slot = std::variant<Target, SkipValue>;
 
-// An input iterator over the body that records how far the JSON reader has read, so that the
-// handler's own errors can say where they were found.
-class TrackedIterator {
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Whether `text` is exactly one JSON number: an optional minus, an integer part without leading
+// zeros, then an optional fraction and an optional exponent.
+bool is_json_number(std::string_view text) {
+  std::size_t at = 0;
+  const auto digits = [&] {
+    const std::size_t start = at;
+    while (at < text.size() && is_digit(text[at])) {
+      ++at;
+    }
+    return at - start;
+  };
+  if (at < text.size() && text[at] == '-') {
+    ++at;
+  }
+  const std::size_t integer_start = at;
+  const std::size_t integer_digits = digits();
+  if (integer_digits == 0 || (integer_digits > 1 && text[integer_start] == '0')) {
+    return false;
+  }
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    if (digits() == 0) {
+      return false;
+    }
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+      ++at;
+    }
+    if (digits() == 0) {
+      return false;
+    }
+  }
+  return at == text.size();
+}
+
+bool is_number_char(char c) {
+  return is_digit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// The body as the JSON reader sees it, byte by byte. Each well-formed number outside a string
+// reaches the reader as the one digit 0: no number's value is ever used, and so a number beyond
+// the range of double (1e400) in a skipped member is skipped like any other value instead of
+// ending the read. A malformed number passes unchanged, for the reader to reject. The cursor
+// also tells how far the reader has read and the text of the last number it was given.
+class BodyCursor {
+ public:
+  explicit BodyCursor(std::string_view body) : body_(body) { settle(); }
+
+  bool at_end() const { return at_ == body_.size(); }
+  const char& current() const { return current_; }
+  // Bytes of the body the reader has taken.
+  std::size_t consumed() const { return at_; }
+  std::string_view last_number() const { return last_number_; }
+
+  void advance() {
+    if (step_ == 1) {
+      track_strings(body_[at_]);
+    }
+    at_ += step_;
+    settle();
+  }
+
+ private:
+  void track_strings(char c) {
+    if (!in_string_) {
+      in_string_ = c == '"';
+    } else if (escaped_) {
+      escaped_ = false;
+    } else if (c == '\\') {
+      escaped_ = true;
+    } else if (c == '"') {
+      in_string_ = false;
+    }
+  }
+
+  // Decides what the reader is given for the bytes at the current position.
+  void settle() {
+    step_ = 1;
+    if (at_end()) {
+      return;
+    }
+    current_ = body_[at_];
+    if (in_string_ || at_ < raw_until_ || !(current_ == '-' || is_digit(current_))) {
+      return;
+    }
+    std::size_t run_end = at_;
+    while (run_end < body_.size() && is_number_char(body_[run_end])) {
+      ++run_end;
+    }
+    const std::string_view run = body_.substr(at_, run_end - at_);
+    if (is_json_number(run)) {
+      current_ = '0';
+      step_ = run.size();
+      last_number_ = run;
+    } else {
+      raw_until_ = run_end;
+    }
+  }
+
+  std::string_view body_;
+  std::size_t at_ = 0;
+  std::size_t step_ = 1;  // bytes of the body that the current character stands for
+  char current_ = 0;
+  std::size_t raw_until_ = 0;  // the end of a malformed number, passed on byte by byte
+  bool in_string_ = false;
+  bool escaped_ = false;
+  std::string_view last_number_;
+};
+
+// An input iterator over a BodyCursor; the default one is the end.
+class CursorIterator {
  public:
   using iterator_category = std::input_iterator_tag;
   using value_type = char;
@@ -115,24 +230,25 @@ class TrackedIterator {
   using pointer = const char*;
   using reference = const char&;
 
-  TrackedIterator(const char* at, const char** furthest) : at_(at), furthest_(furthest) {}
-  reference operator*() const { return *at_; }
-  TrackedIterator& operator++() {
-    *furthest_ = ++at_;
+  CursorIterator() = default;
+  explicit CursorIterator(BodyCursor* cursor) : cursor_(cursor) {}
+  reference operator*() const { return cursor_->current(); }
+  CursorIterator& operator++() {
+    cursor_->advance();
     return *this;
   }
-  TrackedIterator operator++(int) {
-    TrackedIterator before = *this;
+  CursorIterator operator++(int) {
+    CursorIterator before = *this;
     ++*this;
     return before;
   }
-  friend bool operator==(const TrackedIterator& a, const TrackedIterator& b) {
-    return a.at_ == b.at_;
+  friend bool operator==(const CursorIterator& a, const CursorIterator& b) {
+    return a.at_end() == b.at_end();
   }
 
  private:
-  const char* at_;
-  const char** furthest_;
+  bool at_end() const { return cursor_ == nullptr || cursor_->at_end(); }
+  BodyCursor* cursor_ = nullptr;
 };
 
 // Appends the line and column (both from 1, columns in bytes) of the byte at `offset`.
@@ -152,17 +268,18 @@ std::string with_location(std::string message, std::string_view body, std::size_
 // the read at the first failure.
 class ManifestHandler {
  public:
-  ManifestHandler(std::string_view body, const char* const* furthest)
-      : body_(body), furthest_(furthest) {}
+  ManifestHandler(std::string_view body, const BodyCursor& cursor) : body_(body), cursor_(cursor) {}
 
   Manifest& manifest() { return manifest_; }
   const std::string& error() const { return error_; }
+  // Where the manifest's value ended in the body, once it is complete.
+  std::size_t value_end() const { return value_end_; }
 
   bool null() { return scalar(nullptr); }
   bool boolean(bool value) { return scalar(value); }
-  bool number_integer(Json::number_integer_t value) { return scalar(value); }
-  bool number_unsigned(Json::number_unsigned_t value) { return scalar(value); }
-  bool number_float(Json::number_float_t value, const std::string&) { return scalar(value); }
+  bool number_integer(Json::number_integer_t) { return scalar(number_read()); }
+  bool number_unsigned(Json::number_unsigned_t) { return scalar(number_read()); }
+  bool number_float(Json::number_float_t, const std::string&) { return scalar(number_read()); }
   // Required by the reader's interface; JSON text never holds binary values.
   bool binary(Json::binary_t&) { return fail("binary values are not supported"); }
 
@@ -225,7 +342,7 @@ class ManifestHandler {
  private:
   bool fail(std::string message) {
     // Points at the last byte the reader took.
-    const std::size_t consumed = *furthest_ - body_.data();
+    const std::size_t consumed = cursor_.consumed();
     error_ = with_location(std::move(message), body_, consumed == 0 ? 0 : consumed - 1);
     return false;
   }
@@ -337,14 +454,22 @@ class ManifestHandler {
     }
     stack_.pop_back();
     done_ = stack_.empty();
+    value_end_ = cursor_.consumed();
     return true;
   }
 
+  // The number as the body wrote it (the reader was given a stand-in).
+  Json number_read() const {
+    Json value = Json::parse(cursor_.last_number(), nullptr, false);
+    return value.is_discarded() ? Json(std::numeric_limits<double>::infinity()) : value;
+  }
+
   std::string_view body_;
-  const char* const* furthest_;
+  const BodyCursor& cursor_;
   Manifest manifest_;
   std::vector<Frame> stack_;
   bool done_ = false;
+  std::size_t value_end_ = 0;
   std::string error_;
 };
 
@@ -358,13 +483,15 @@ fw::Result<Manifest> parse_manifest_bytes(std::string_view body) {
   if (body.find_first_not_of(" \t\n\r") == std::string_view::npos) {
     return fw::fail(with_location("end of input while a value was expected", body, body.size()));
   }
-  const char* furthest = body.data();
-  ManifestHandler handler(body, &furthest);
-  const bool read =
-      Json::sax_parse(TrackedIterator(body.data(), &furthest),
-                      TrackedIterator(body.data() + body.size(), &furthest), &handler);
-  if (!read) {
+  BodyCursor cursor(body);
+  ManifestHandler handler(body, cursor);
+  if (!Json::sax_parse(CursorIterator(&cursor), CursorIterator(), &handler)) {
     return fw::fail(handler.error());
+  }
+  // The JSON reader takes a NUL byte for the end of its input; every byte counts here.
+  const std::size_t trailing = body.find_first_not_of(" \t\n\r", handler.value_end());
+  if (trailing != std::string_view::npos) {
+    return fw::fail(with_location("trailing characters", body, trailing));
   }
   return std::move(handler.manifest());
 }

@@ -123,6 +123,20 @@ std::optional<SemVer> SemVer::parse(std::string_view text) {
   return version;
 }
 
+std::string to_string(const SemVer& version) {
+  std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
+                     std::to_string(version.patch);
+  const auto append = [&text](char separator, const std::vector<std::string>& identifiers) {
+    for (std::size_t i = 0; i < identifiers.size(); ++i) {
+      text += i == 0 ? separator : '.';
+      text += identifiers[i];
+    }
+  };
+  append('-', version.pre_release);
+  append('+', version.build);
+  return text;
+}
+
 std::strong_ordering operator<=>(const SemVer& a, const SemVer& b) {
   if (auto core = std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch);
       core != 0) {

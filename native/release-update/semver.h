@@ -31,4 +31,7 @@ inline bool operator==(const SemVer& a, const SemVer& b) {
   return (a <=> b) == 0;
 }
 
+// The version written in Semantic Versioning syntax: what parse() read, byte for byte.
+std::string to_string(const SemVer& version);
+
 }  // namespace tolvan

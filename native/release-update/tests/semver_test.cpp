@@ -21,8 +21,11 @@ TEST(SemVerParse, SplitsAllParts) {
 TEST(SemVerParse, AcceptsValidVersions) {
   for (const char* text : {"0.0.0", "0.1.49", "1.0.0-0.3.7", "1.0.0-x.7.z.92", "1.0.0-x-y-z.--",
                            "1.0.0-alpha+001", "1.0.0+20130313144700", "1.0.0-beta+exp.sha.5114f85",
-                           "1.0.0+21AF26D3----117B344092BD", "1.0.0-0A.is.legal"}) {
-    EXPECT_TRUE(SemVer::parse(text)) << text;
+                           "1.0.0+21AF26D3----117B344092BD", "1.0.0-0A.is.legal",
+                           "18446744073709551615.18446744073709551615.18446744073709551615"}) {
+    const auto version = SemVer::parse(text);
+    ASSERT_TRUE(version) << text;
+    EXPECT_EQ(to_string(*version), text);
   }
 }
 

@@ -39,9 +39,13 @@ class Request:
 class TestServer:
     """Serves Response objects by host, port and path on 127.0.0.1 at the given ports."""
 
-    def __init__(self, ports=(443,)):
+    def __init__(self, ports=(443,), certificate=None):
         self._ports = ports
+        # (certificate file, key file) in PEM; by default the sandbox's certificate of every test
+        # host, signed by its test CA.
+        self._certificate = certificate
         self._routes = {}
+        self._host_handlers = {}
         self._requests = []
         self._reports = []
         self._taken = {}  # kind -> number of reports of that kind already handed out
@@ -55,9 +59,16 @@ class TestServer:
             body = body.encode()
         self._routes[(host, port, path)] = Response(body, **response)
 
+    def serve_host(self, host, handler):
+        """Hands every request for host to handler(request, connection) instead of the routes:
+        request is the recorded Request, connection the BaseHTTPRequestHandler that writes the
+        answer (see release_service.py)."""
+        self._host_handlers[host] = handler
+
     def start(self):
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(os.environ["E2E_SERVER_CERT"], os.environ["E2E_SERVER_KEY"])
+        context.load_cert_chain(*(self._certificate
+                                  or (os.environ["E2E_SERVER_CERT"], os.environ["E2E_SERVER_KEY"])))
         for port in self._ports:
             server = _TLSServer(("127.0.0.1", port), _handler_for(self), context)
             threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -188,6 +199,10 @@ def _handler_for(server):
             request = Request(host, self.server.server_address[1], self.command, self.path,
                               dict(self.headers), self.rfile.read(length), time.monotonic())
             server._record(request)
+            handler = server._host_handlers.get(host)
+            if handler is not None:
+                handler(request, self)
+                return
             response = server._response_for(request)
             if response.delay:
                 time.sleep(response.delay)

@@ -1,0 +1,86 @@
+#include "native/release-update/installer_download.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "native/release-update/installer_writer.h"
+#include "native/release-update/release_request.h"
+
+namespace tolvan {
+namespace {
+
+constexpr std::chrono::seconds kDownloadTimeout{300};
+
+// The user's temporary folder as the system gives it: TMPDIR, else /tmp.
+std::filesystem::path temporary_folder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+// Milliseconds since 1970 by the system clock, 0 for a clock set before.
+std::uint64_t milliseconds_since_1970() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  return since.count() < 0
+             ? 0
+             : static_cast<std::uint64_t>(
+                   std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+std::filesystem::path installer_file(std::string_view kind) {
+  return temporary_folder() / ("tolvansupport-update-" + std::to_string(milliseconds_since_1970()) +
+                               "." + std::string(kind));
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+fw::Error failure(std::string_view step, const std::string& text) {
+  return fw::fail(std::string(step) + text);
+}
+
+}  // namespace
+
+fw::Result<std::filesystem::path> download_installer(std::string_view url, std::string_view sha256,
+                                                     std::string_view format) {
+  auto client = release_client(kDownloadTimeout);
+  if (!client) {
+    return failure("Could not initialize download client: ", client.error());
+  }
+  auto response = get_uncached(*client, url);
+  if (!response) {
+    return failure("Download request failed: ", response.error());
+  }
+  if (auto status = response->error_for_status(); !status) {
+    return failure("Download server returned error: ", status.error());
+  }
+  const std::filesystem::path path = installer_file(installer_kind(url, format));
+  auto writer = InstallerWriter::create(path);
+  if (!writer) {
+    return failure("Failed to create temporary update file: ", writer.error());
+  }
+  const auto received =
+      response->read_body([&writer](std::span<const char> chunk) { return (*writer)->add(chunk); });
+  // Whatever arrived is written before a broken transfer is reported; a write failure comes
+  // first, as its chunk came before the break.
+  const auto digest = (*writer)->finish();
+  if (!digest) {
+    return failure("Failed to write update chunk: ", digest.error());
+  }
+  if (!received) {
+    return failure("Error during download: ", received.error());
+  }
+  if (!equal_ignoring_ascii_case(*digest, sha256)) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return fw::fail("Integrity error: checksum mismatch (expected " + std::string(sha256) +
+                    ", got " + *digest + ")");
+  }
+  return path;
+}
+
+}  // namespace tolvan

@@ -1,0 +1,54 @@
+#include "native/release-update/update_fetch.h"
+
+#include <string>
+
+#include "config/endpoints.h"
+#include "native/release-update/manifest_reader.h"
+#include "native/release-update/package_format.h"
+#include "native/release-update/release_request.h"
+
+namespace tolvan {
+namespace {
+
+constexpr std::chrono::seconds kCheckTimeout{15};
+constexpr std::string_view kInvalidInformation =
+    "The release service returned invalid update information.";
+
+std::string manifest_url() {
+  return "https://" + std::string(release_host) + "/native/stable/latest/download-manifest.json";
+}
+
+}  // namespace
+
+fw::Result<std::optional<AvailableUpdate>> fetch_available_update(
+    std::string_view installed_version, std::string_view platform_key,
+    std::string_view processor_name) {
+  auto client = release_client(kCheckTimeout);
+  if (!client) {
+    return fw::fail("Could not start the update check.");
+  }
+  auto response = get_uncached(*client, manifest_url());
+  if (!response) {
+    return fw::fail("Could not check for updates. Check your connection and try again.");
+  }
+  if (!response->error_for_status()) {
+    return fw::fail("The update service is unavailable. Try again later.");
+  }
+  const auto body = response->text();
+  if (!body) {
+    return fw::fail(std::string(kInvalidInformation));
+  }
+  auto manifest = parse_manifest_bytes(*body);
+  if (!manifest) {
+    return fw::fail(std::string(kInvalidInformation));
+  }
+  if (platform_key == "linux") {
+    if (const auto format = linux_package_format()) {
+      FW_CHECK(select_platform_artifact(*manifest, platform_key, *format));
+    }
+  }
+  return validate_release_manifest(std::move(*manifest), installed_version, platform_key,
+                                   processor_name);
+}
+
+}  // namespace tolvan
