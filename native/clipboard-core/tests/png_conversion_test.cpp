@@ -320,7 +320,8 @@ std::vector<std::uint8_t> tiny_header_then(const std::vector<std::uint8_t>& rest
 // A chunk header announcing 0x7fffffff bytes, with nothing after it.
 std::vector<std::uint8_t> endless_chunk(std::string_view type) {
   std::vector<std::uint8_t> header = {0x7f, 0xff, 0xff, 0xff};
-  header.insert(header.end(), type.begin(), type.end());
+  for (char c : type)
+    header.push_back(static_cast<std::uint8_t>(c));
   return header;
 }
 
