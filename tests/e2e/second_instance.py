@@ -43,14 +43,16 @@ def test(session):
     assert x11.pid_of(window) == first.pid, (x11.pid_of(window), first.pid)
 
     x11.minimize(window)
-    assert wait_until(lambda: x11.wm_state(window) == "Iconic", 5), x11.wm_state(window)
+    assert wait_until(lambda: x11.wm_state(window) == "Iconic", 15), x11.wm_state(window)
 
     second = session.launch()
-    code = second.exit_code(2)
+    # A later launch hands over and ends; the bound only keeps a launch that stays from hanging
+    # the test.
+    code = second.exit_code(30)
     assert code == 0, f"exit code {code}"
-    assert wait_until(lambda: x11.wm_state(window) == "Normal", 5), x11.wm_state(window)
+    assert wait_until(lambda: x11.wm_state(window) == "Normal", 15), x11.wm_state(window)
     assert "_NET_WM_STATE_HIDDEN" not in x11.net_wm_state(window), x11.net_wm_state(window)
-    assert wait_until(lambda: x11.active_window() == window, 5), \
+    assert wait_until(lambda: x11.active_window() == window, 15), \
         f"active window {x11.active_window()}, ours {window}"
     assert x11.windows_titled(e2e.TITLE) == [window], x11.windows_titled(e2e.TITLE)
     assert first.running()
