@@ -4,8 +4,8 @@
 
 namespace tolvan {
 
-InstallerChunkRing::InstallerChunkRing(std::size_t count, std::size_t size)
-    : size_(size), buffers_(count) {
+InstallerChunkRing::InstallerChunkRing(std::size_t count, std::size_t size, std::size_t batch)
+    : size_(size), batch_(std::max<std::size_t>(1, std::min(batch, count / 2))), buffers_(count) {
   for (std::vector<char>& buffer : buffers_) {
     buffer.reserve(size);
   }
@@ -42,11 +42,15 @@ std::optional<std::span<const char>> InstallerChunkRing::next(ChunkReader reader
   if (holding_[index]) {
     holding_[index] = false;
     ++done_[index];
-    released_.notify_one();
+    if (free_buffers() == batch_) {
+      released_.notify_one();
+    }
   }
-  handed_on_.wait(lock, [&] { return handed_ > done_[index] || closed_; });
   if (handed_ == done_[index]) {
-    return std::nullopt;
+    handed_on_.wait(lock, [&] { return handed_ - done_[index] >= batch_ || closed_; });
+    if (handed_ == done_[index]) {
+      return std::nullopt;
+    }
   }
   holding_[index] = true;
   return std::span<const char>(buffers_[done_[index] % buffers_.size()]);
@@ -56,21 +60,30 @@ std::optional<std::span<const char>> InstallerChunkRing::next(ChunkReader reader
 // held before.
 std::vector<char>& InstallerChunkRing::free_buffer() {
   std::unique_lock lock(mutex_);
-  released_.wait(lock, [this] {
-    return handed_ - *std::min_element(done_.begin(), done_.end()) < buffers_.size();
-  });
+  if (free_buffers() == 0) {
+    released_.wait(lock, [this] { return free_buffers() >= batch_; });
+  }
   std::vector<char>& buffer = buffers_[handed_ % buffers_.size()];
   buffer.clear();
   return buffer;
 }
 
 void InstallerChunkRing::hand_on() {
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     ++handed_;
+    wake = std::any_of(done_.begin(), done_.end(),
+                       [this](std::uint64_t done) { return handed_ - done == batch_; });
   }
   filling_ = nullptr;
-  handed_on_.notify_all();
+  if (wake) {
+    handed_on_.notify_all();
+  }
+}
+
+std::size_t InstallerChunkRing::free_buffers() const {
+  return buffers_.size() - (handed_ - *std::min_element(done_.begin(), done_.end()));
 }
 
 }  // namespace tolvan

@@ -18,9 +18,14 @@ enum class ChunkReader : std::size_t { file, digest };
 // readers. Each reader gets every chunk, in the order filled, and the two read the same chunk at
 // the same time; a buffer is filled again only after both are done with it. Memory stays at
 // `count` buffers of `size` bytes whatever the stream's length.
+//
+// A thread that has to wait sleeps until `batch` chunks are ready for it, or free, or the stream
+// has ended, so that the threads wake once per batch rather than per chunk. The batch is held to
+// half of `count` at most: a reader asleep with fewer than a batch ready then still leaves the
+// filling thread a batch of free buffers, and neither waits for the other for ever.
 class InstallerChunkRing {
  public:
-  InstallerChunkRing(std::size_t count, std::size_t size);
+  InstallerChunkRing(std::size_t count, std::size_t size, std::size_t batch);
 
   InstallerChunkRing(const InstallerChunkRing&) = delete;
   InstallerChunkRing& operator=(const InstallerChunkRing&) = delete;
@@ -40,8 +45,10 @@ class InstallerChunkRing {
 
   std::vector<char>& free_buffer();
   void hand_on();
+  std::size_t free_buffers() const;  // under the lock
 
   const std::size_t size_;
+  const std::size_t batch_;
   std::vector<std::vector<char>> buffers_;
   std::vector<char>* filling_ = nullptr;  // touched by the filling thread only
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 
@@ -11,15 +12,17 @@
 namespace tolvan {
 namespace {
 
-// Chunks this size keep each write quick: a chunk of 1 MiB or more, freshly filled, was copied
-// into the page cache several times slower per byte on this system's Linux.
 constexpr std::size_t kChunkSize = 256 * 1024;
-constexpr std::size_t kChunks = 8;
+constexpr std::size_t kChunks = 16;
+constexpr std::size_t kWakeBatch = 4;
+// Bytes per write call. Linux takes a larger write into larger page-cache pages, and writes of
+// 256 KiB and more were measured up to four times slower per byte than writes of 64 KiB.
+constexpr std::size_t kWriteSize = 64 * 1024;
 
 // Writes all of `chunk`, going on after a partial write.
 std::optional<std::string> write_whole(int fd, std::span<const char> chunk) {
   while (!chunk.empty()) {
-    const ssize_t written = ::write(fd, chunk.data(), chunk.size());
+    const ssize_t written = ::write(fd, chunk.data(), std::min(chunk.size(), kWriteSize));
     if (written < 0) {
       if (errno == EINTR) {
         continue;
@@ -52,7 +55,7 @@ fw::Result<std::unique_ptr<InstallerWriter>> InstallerWriter::create(
 InstallerWriter::InstallerWriter(int fd, fw::digest::Sha256 digest)
     : fd_(fd),
       digest_(std::move(digest)),
-      ring_(kChunks, kChunkSize),
+      ring_(kChunks, kChunkSize, kWakeBatch),
       file_writer_([this] { write_chunks(); }),
       digester_([this] { digest_chunks(); }) {}
 

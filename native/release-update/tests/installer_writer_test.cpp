@@ -57,7 +57,7 @@ TEST_F(InstallerWriterTest, FileAndDigestHoldEveryPieceInOrder) {
       {1, 1},
       {256 * 1024, 16 * 1024},
       {256 * 1024 + 1, 16 * 1024},
-      {5 * 1024 * 1024 + 13, 16 * 1024},  // more than all buffers together, so they are reused
+      {9 * 1024 * 1024 + 13, 16 * 1024},  // more than all buffers together, so they are reused
       {3 * 1024 * 1024 + 7, 1 * 1024 * 1024 + 3},
       {300 * 1000, 997},
   };
@@ -96,7 +96,7 @@ TEST(InstallerWriter, AFailedWriteStopsTheAddingAndIsTheResult) {
   }
   ASSERT_FALSE(taken.ok());
   EXPECT_EQ(taken.error(), "No space left on device (os error 28)");
-  EXPECT_LT(added, 4 * 1024 * 1024);
+  EXPECT_LT(added, 8 * 1024 * 1024);
   const auto digest = (*writer)->finish();
   ASSERT_FALSE(digest.ok());
   EXPECT_EQ(digest.error(), "No space left on device (os error 28)");
