@@ -1,10 +1,21 @@
 // URL parsing speed on the URLs this system handles. Each benchmark reports ns per URL.
+//
+//   bench_url [benchmark flags]   the fixed sets below, through Google Benchmark
+//   bench_url --urls FILE         every line of FILE is a URL: prints the median ns per URL over
+//                                 the file and per group (session, deep link, download, other)
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "config/endpoints.h"
 #include "framework/url/url.h"
 
 namespace {
@@ -83,6 +94,99 @@ BENCHMARK(BM_UnusualUrls);
 BENCHMARK(BM_RelativeAgainstConsoleBase);
 BENCHMARK(BM_FormUrlencoded);
 
+enum Group { kSession, kDeepLink, kDownload, kOther, kGroups };
+constexpr std::array<const char*, kGroups> kGroupNames = {"session", "deep link", "download",
+                                                          "other"};
+
+// Console pages, "scheme://" links of a custom scheme, release downloads; anything else (or
+// unparsable).
+Group group_of(std::string_view input) {
+  const fw::Result<Url> url = Url::parse(input);
+  if (!url.ok()) {
+    return kOther;
+  }
+  if (!url->is_special() && url->has_host()) {
+    return kDeepLink;
+  }
+  if (url->scheme() == "https" && url->hostname() == tolvan::console_host) {
+    return kSession;
+  }
+  if (url->scheme() == "https" && url->hostname() == tolvan::release_host) {
+    return kDownload;
+  }
+  return kOther;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Each URL is parsed in batches, round after round over the whole file; a URL's cost is its
+// median batch time per parse, and the figures are medians of those costs.
+int run_file(const char* path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "bench_url: cannot read %s\n", path);
+    return 1;
+  }
+  std::vector<std::string> urls;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (!line.empty()) {
+      urls.push_back(std::move(line));
+    }
+  }
+  if (urls.empty()) {
+    std::fprintf(stderr, "bench_url: no URLs in %s\n", path);
+    return 1;
+  }
+  constexpr int kRounds = 41;
+  constexpr int kBatch = 64;
+  std::vector<std::vector<double>> samples(urls.size());
+  for (int round = 0; round < kRounds; ++round) {
+    for (std::size_t u = 0; u < urls.size(); ++u) {
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < kBatch; ++i) {
+        auto url = Url::parse(urls[u]);
+        benchmark::DoNotOptimize(url);
+      }
+      const std::chrono::duration<double, std::nano> elapsed =
+          std::chrono::steady_clock::now() - start;
+      samples[u].push_back(elapsed.count() / kBatch);
+    }
+  }
+  std::vector<double> all;
+  std::array<std::vector<double>, kGroups> by_group;
+  for (std::size_t u = 0; u < urls.size(); ++u) {
+    const double cost = median(samples[u]);
+    all.push_back(cost);
+    by_group[group_of(urls[u])].push_back(cost);
+  }
+  std::printf("%-10s %6s %10s\n", "group", "URLs", "median ns");
+  std::printf("%-10s %6zu %10.1f\n", "all", all.size(), median(all));
+  for (int g = 0; g < kGroups; ++g) {
+    if (!by_group[g].empty()) {
+      std::printf("%-10s %6zu %10.1f\n", kGroupNames[g], by_group[g].size(), median(by_group[g]));
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--urls") {
+    return run_file(argv[2]);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -177,6 +177,8 @@ class XRequestor {
   Atom property_ = None;
 };
 
+const fw::app::ImageSizeCheck any_size = [](std::size_t, std::size_t) { return fw::success(); };
+
 fw::app::ClipboardFacility& facility() {
   static const auto clipboard = fw::app::make_system_clipboard();
   return *clipboard;
@@ -185,7 +187,7 @@ fw::app::ClipboardFacility& facility() {
 // The image as the facility gives it, taken once for the stages after it.
 const ClipboardImage& clipboard_image() {
   static const ClipboardImage image = [] {
-    auto got = facility().get_image();
+    auto got = facility().get_image(any_size);
     return got ? std::move(got).value() : ClipboardImage{};
   }();
   return image;
@@ -217,7 +219,7 @@ void BM_Transfer(benchmark::State& state) {
 
 void BM_GetImage(benchmark::State& state) {
   for (auto _ : state) {
-    auto image = facility().get_image();
+    auto image = facility().get_image(any_size);
     if (!image) {
       state.SkipWithError(image.error().display_text().c_str());
       return;

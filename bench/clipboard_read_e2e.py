@@ -53,28 +53,15 @@ def png_file(folder, name, width, height):
     return path
 
 
-def status_kib(pid, field):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith(field + ":"):
-                return int(line.split()[1])
-    raise KeyError(field)
-
-
-def reset_peak(pid):
-    with open(f"/proc/{pid}/clear_refs", "w") as f:
-        f.write("5")  # the peak resident set size starts again from the current one
-
-
 def memory_of_read(driver, pids):
     """Per process: (resident before, peak during, resident after) in MiB of one read."""
     before = {}
     for pid in pids:
-        before[pid] = status_kib(pid, "VmRSS")
-        reset_peak(pid)
+        before[pid] = program.status_kib(pid, "VmRSS")
+        program.reset_peak_memory(pid)
     driver.run(TIMED_READS % 1)
-    return {pid: (before[pid] / 1024, status_kib(pid, "VmHWM") / 1024,
-                  status_kib(pid, "VmRSS") / 1024) for pid in pids}
+    return {pid: (before[pid] / 1024, program.status_kib(pid, "VmHWM") / 1024,
+                  program.status_kib(pid, "VmRSS") / 1024) for pid in pids}
 
 
 def bench_medians(bench, png_path, out):

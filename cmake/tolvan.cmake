@@ -16,10 +16,12 @@ function(tolvan_test name)
   endif()
 endfunction()
 
-# Where the shared conformance data lives (web-platform-tests files): the shared folder beside
-# this checkout, or the workplace's one for a clone made elsewhere.
-set(tolvan_testdata_default "${CMAKE_SOURCE_DIR}/../shared/testdata")
-if(NOT EXISTS ${tolvan_testdata_default} AND EXISTS /work/shared/testdata)
-  set(tolvan_testdata_default /work/shared/testdata)
+# Where the shared conformance data lives (web-platform-tests files): TOLVAN_TESTDATA_DIR (a cache
+# variable or, at the first configure, an environment variable), else the shared folder beside
+# this checkout. Tests whose data is missing skip with a message, and fail when CI=true.
+if(DEFINED ENV{TOLVAN_TESTDATA_DIR})
+  set(tolvan_testdata_default "$ENV{TOLVAN_TESTDATA_DIR}")
+else()
+  set(tolvan_testdata_default "${CMAKE_SOURCE_DIR}/../shared/testdata")
 endif()
 set(TOLVAN_TESTDATA_DIR "${tolvan_testdata_default}" CACHE PATH "Shared conformance data")

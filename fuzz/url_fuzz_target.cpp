@@ -58,7 +58,7 @@ void check(const Url& url) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   // The fast path must agree with the state machine on every input it takes.
-  if (const std::optional<Url> plain = fw::url::parse_plain_http_url(input)) {
+  if (const std::optional<Url> plain = fw::url::parse_plain_url(input)) {
     const fw::Result<Url> full = fw::url::parse_with_state_machine(input, nullptr);
     if (!full.ok() || !same_components(*plain, *full)) {
       std::abort();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/url/utf8.h"
 #include "framework/urlpattern/unicode.h"
 
 namespace fw::acl {
@@ -102,6 +103,8 @@ bool matches_one(const Element& e, char32_t c) {
 }  // namespace
 
 Result<void> check_glob(std::string_view pattern) {
+  if (!url::is_valid_utf8(pattern))
+    return fail("glob `" + url::replace_invalid_utf8(pattern) + "` is not UTF-8");
   for (std::size_t i = 0; i < pattern.size();) {
     FW_TRY(const Element e, read_element(pattern, i));
     i = e.next;
@@ -110,6 +113,9 @@ Result<void> check_glob(std::string_view pattern) {
 }
 
 bool glob_matches(std::string_view pattern, std::string_view label) {
+  // Broken UTF-8 would read as U+FFFD, so that different texts looked alike.
+  if (!url::is_valid_utf8(pattern) || !url::is_valid_utf8(label))
+    return false;
   // Left to right; on a mismatch, let the latest "*" take one more code point and go on from
   // there. Earlier stars never need to take more.
   std::size_t p = 0, t = 0;

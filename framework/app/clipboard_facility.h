@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,7 +25,8 @@ enum class ClipboardErrorKind {
   kClipboardNotSupported,
   kClipboardOccupied,  // held by another party (also: it did not answer in time)
   kConversionFailure,
-  kUnknown,  // see `description`
+  kImageRefused,  // the caller's size check refused the image; its message is `description`
+  kUnknown,       // see `description`
 };
 
 struct ClipboardError {
@@ -43,6 +45,8 @@ struct ClipboardError {
       case ClipboardErrorKind::kConversionFailure:
         return "The image or the text that was about the be transferred to/from the clipboard "
                "could not be converted to the appropriate format.";
+      case ClipboardErrorKind::kImageRefused:
+        return description;
       case ClipboardErrorKind::kUnknown:
         break;
     }
@@ -54,6 +58,10 @@ struct ClipboardError {
 template <class T>
 using ClipboardResult = Result<T, ClipboardError>;
 
+// Judges an image by its width and height alone, before any of its pixels exist; a failure refuses
+// the image with that message.
+using ImageSizeCheck = std::function<Result<void>(std::size_t width, std::size_t height)>;
+
 // The system clipboard. Each operation reaches the system clipboard afresh; the handle keeps
 // nothing open between calls. Each set replaces the whole clipboard contents, and the data stays
 // served by this process. Operations block the calling thread until done and may be called from
@@ -62,7 +70,10 @@ class ClipboardFacility {
  public:
   virtual ~ClipboardFacility() = default;
 
-  virtual ClipboardResult<ClipboardImage> get_image() = 0;
+  // The clipboard's image. Its size is put to `check` as soon as it is known and before any
+  // pixel buffer is made: a refusal gives kImageRefused, and nothing of the size of the image is
+  // ever allocated for it.
+  virtual ClipboardResult<ClipboardImage> get_image(const ImageSizeCheck& check) = 0;
   // The clipboard's text as UTF-8.
   virtual ClipboardResult<std::string> get_text() = 0;
   virtual ClipboardResult<void> set_text(std::string text) = 0;

@@ -15,6 +15,9 @@ class Facility {
   virtual ~Facility() = default;
   virtual std::string_view name() const = 0;
   virtual Result<void> initialize(App& app) = 0;
+  // A script the facility puts into the top frame of every page, after the invoke function is
+  // defined and before the page's own scripts; empty for none.
+  virtual std::string_view page_script() const { return {}; }
 };
 
 }  // namespace fw::app

@@ -6,11 +6,13 @@
 
 namespace fw::app {
 
-// Embedded pages are served under this scheme and host: app://localhost/index.html.
+// Embedded pages are served under this scheme and host: app://Embedded/index.html. The URL parser
+// writes the host of every http, https, ws and file URL in lower case, so a host with a capital
+// letter can only be the opaque host of a scheme of our own: no network page can have it.
 inline constexpr std::string_view local_scheme = "app";
-inline constexpr std::string_view local_host = "localhost";
+inline constexpr std::string_view local_host = "Embedded";
 
-// Whether `url` addresses one of the embedded pages.
+// Whether `url` addresses one of the embedded pages: our scheme and our host together.
 inline bool is_local_page(const url::Url& url) {
   return url.scheme() == local_scheme && url.hostname() == local_host;
 }

@@ -6,7 +6,7 @@
 
 namespace fw::gtk {
 
-// Serves the embedded pages under the local scheme and host (app://localhost/<key>).
+// Serves the embedded pages under the local scheme and host (app://Embedded/<key>).
 void register_asset_scheme(WebKitWebContext* context,
                            std::shared_ptr<assets::AssetProvider> assets);
 

@@ -4,6 +4,7 @@
 // are used, the event loop) for long.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -11,7 +12,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "framework/app/clipboard_facility.h"
 #include "framework/app/main_thread.h"
@@ -100,10 +103,59 @@ Pending<T> release(gpointer data) {
   return std::move(*held);
 }
 
-struct PixbufUnref {
-  void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
+struct ObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
 };
-using PixbufRef = std::unique_ptr<GdkPixbuf, PixbufUnref>;
+using PixbufRef = std::unique_ptr<GdkPixbuf, ObjectUnref>;
+using LoaderRef = std::unique_ptr<GdkPixbufLoader, ObjectUnref>;
+
+// The image file as the clipboard's owner offers it, not yet decoded.
+using EncodedImage = std::vector<std::uint8_t>;
+
+// The offered target to read an image from: image/png when offered, else the first offered one
+// that gdk-pixbuf reads. GDK_NONE when there is none.
+GdkAtom image_target_among(const GdkAtom* offered, int count) {
+  const GdkAtom png = gdk_atom_intern_static_string("image/png");
+  GtkTargetList* readable = gtk_target_list_new(nullptr, 0);
+  gtk_target_list_add_image_targets(readable, 0, FALSE);
+  GdkAtom chosen = GDK_NONE;
+  for (int i = 0; i < count && chosen != png; ++i) {
+    if (offered[i] == png ||
+        (chosen == GDK_NONE && gtk_target_list_find(readable, offered[i], nullptr)))
+      chosen = offered[i];
+  }
+  gtk_target_list_unref(readable);
+  return chosen;
+}
+
+// Decodes an image file. The loader announces the size before it makes the pixel buffer; a size
+// that `check` refuses is answered with a size of zero, which makes the loader stop there.
+ClipboardResult<PixbufRef> decode(const EncodedImage& file, const ImageSizeCheck& check) {
+  struct Sizing {
+    const ImageSizeCheck& check;
+    std::optional<std::string> refusal;
+  } sizing{check, std::nullopt};
+  LoaderRef loader(gdk_pixbuf_loader_new());
+  g_signal_connect(loader.get(), "size-prepared",
+                   G_CALLBACK((+[](GdkPixbufLoader* loader, int width, int height, gpointer data) {
+                     auto* sizing = static_cast<Sizing*>(data);
+                     auto judged = sizing->check(static_cast<std::size_t>(std::max(width, 0)),
+                                                 static_cast<std::size_t>(std::max(height, 0)));
+                     if (!judged) {
+                       sizing->refusal = std::move(judged).take_error().message;
+                       gdk_pixbuf_loader_set_size(loader, 0, 0);
+                     }
+                   })),
+                   &sizing);
+  const gboolean written = gdk_pixbuf_loader_write(loader.get(), file.data(), file.size(), nullptr);
+  const gboolean closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
+  if (sizing.refusal)
+    return ClipboardError{ClipboardErrorKind::kImageRefused, std::move(*sizing.refusal)};
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  if (!written || !closed || !pixbuf)
+    return unavailable();
+  return PixbufRef(GDK_PIXBUF(g_object_ref(pixbuf)));
+}
 
 // Tightly packed RGBA from a pixbuf: rowstride padding dropped, alpha 255 where it has none.
 ClipboardResult<ClipboardImage> rgba_of(GdkPixbuf* pixbuf) {
@@ -156,22 +208,35 @@ ClipboardResult<void> offer(GtkClipboard* clipboard, GtkTargetList* targets,
 
 class GtkClipboardFacility final : public ClipboardFacility {
  public:
-  ClipboardResult<ClipboardImage> get_image() override {
-    using Answer = ClipboardResult<PixbufRef>;
-    auto pixbuf = ask<PixbufRef>([](GtkClipboard* clipboard, const Pending<Answer>& pending) {
-      gtk_clipboard_request_image(
+  ClipboardResult<ClipboardImage> get_image(const ImageSizeCheck& check) override {
+    using Answer = ClipboardResult<EncodedImage>;
+    auto file = ask<EncodedImage>([](GtkClipboard* clipboard, const Pending<Answer>& pending) {
+      gtk_clipboard_request_targets(
           clipboard,
-          [](GtkClipboard*, GdkPixbuf* image, gpointer data) {
-            auto pending = release<Answer>(data);
-            if (!image)
-              return pending->give(unavailable());
-            pending->give(PixbufRef(GDK_PIXBUF(g_object_ref(image))));
+          [](GtkClipboard* clipboard, GdkAtom* offered, gint count, gpointer data) {
+            const GdkAtom target = image_target_among(offered, offered ? count : 0);
+            if (target == GDK_NONE)
+              return release<Answer>(data)->give(unavailable());
+            gtk_clipboard_request_contents(
+                clipboard, target,
+                [](GtkClipboard*, GtkSelectionData* selection, gpointer data) {
+                  auto pending = release<Answer>(data);
+                  const guchar* bytes = gtk_selection_data_get_data(selection);
+                  const gint length = gtk_selection_data_get_length(selection);
+                  if (!bytes || length <= 0)
+                    return pending->give(unavailable());
+                  pending->give(EncodedImage(bytes, bytes + length));
+                },
+                data);
           },
           hold(pending));
     });
+    if (!file)
+      return file.error();
+    // Decoded and converted here rather than on the event-loop thread.
+    auto pixbuf = decode(file.value(), check);
     if (!pixbuf)
       return pixbuf.error();
-    // Converted here rather than on the event-loop thread: a pixbuf is not changed once made.
     return rgba_of(pixbuf.value().get());
   }
 

@@ -6,6 +6,7 @@
 #include "framework/app/app.h"
 #include "framework/app/facility.h"
 #include "framework/app/opener.h"
+#include "framework/ipc/facility_scripts.h"
 
 namespace fw::gtk {
 
@@ -15,6 +16,7 @@ class OpenerFacility final : public app::Facility, public app::Opener {
  public:
   std::string_view name() const override { return "opener"; }
   Result<void> initialize(app::App&) override { return success(); }
+  std::string_view page_script() const override { return ipc::opener_page_script(); }
   // The error's text is GIO's ("Operation not supported" when no handler is registered).
   Result<void> open_url(const std::string& url) override;
 };

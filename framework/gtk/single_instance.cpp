@@ -36,8 +36,24 @@ Result<void> SingleInstance::initialize(app::App& app) {
   InstanceClaim claim = claim_instance(identifier, launch, std::move(receiver));
   if (claim.role == InstanceClaim::Role::HandedOver)
     app::exit_now(0);
+  std::lock_guard lock(mutex_);
   listener_ = std::move(claim.listener);
   return success();
+}
+
+bool SingleInstance::is_primary() const {
+  std::lock_guard lock(mutex_);
+  return listener_ != nullptr;
+}
+
+void SingleInstance::give_up() {
+  std::unique_ptr<LaunchListener> listener;
+  {
+    std::lock_guard lock(mutex_);
+    listener = std::move(listener_);
+  }
+  // Ends the serving thread, removes the socket file and closes the lock.
+  listener.reset();
 }
 
 }  // namespace fw::gtk

@@ -49,6 +49,33 @@ class PendingReply {
   JSCContext* context_;
 };
 
+// The engine's navigation interface tells the top frame's document of each navigation it starts
+// before the engine asks whether it may; the bridge world listens to it.
+void enable_navigation_interface(WebKitWebView* view) {
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), "NavigationAPI") == 0)
+      webkit_settings_set_feature_enabled(settings, feature, TRUE);
+  }
+  webkit_feature_list_unref(features);
+}
+
+// An alert is done and a confirm declined without anything shown, so no frame of any page can
+// block the window with one; a prompt and the leave-page question stay the engine's.
+gboolean answer_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+      return TRUE;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 }  // namespace
 
 Result<std::shared_ptr<GtkWebViewWindow>> GtkWebViewWindow::create(app::AppCore& core,
@@ -102,13 +129,16 @@ Result<std::shared_ptr<GtkWebViewWindow>> GtkWebViewWindow::create(app::AppCore&
   self->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                              "user-content-manager", manager, nullptr));
   g_object_unref(manager);
+  enable_navigation_interface(self->view_);
 
   self->box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_end(GTK_BOX(self->box_), GTK_WIDGET(self->view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), self->box_);
   self->connect_signals();
 
-  webkit_web_view_load_uri(self->view_, start_url(config.url).c_str());
+  const std::string first = start_url(config.url);
+  self->top_frame_navigations_.announce(first);
+  webkit_web_view_load_uri(self->view_, first.c_str());
   if (config.maximized)
     gtk_window_maximize(gw);
   if (config.fullscreen)
@@ -132,8 +162,18 @@ void GtkWebViewWindow::install_bridge(WebKitUserContentManager* manager,
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
   };
-  add(webkit_user_script_new(ipc::invoke_script().data(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  auto add_top = [&add](std::string_view text) {
+    add(webkit_user_script_new(std::string(text).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  };
+  add(webkit_user_script_new(ipc::hide_navigation_script().data(),
+                             WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  add_top(ipc::invoke_script());
+  for (const auto& facility : core_.facilities) {
+    if (std::string_view script = facility->page_script(); !script.empty())
+      add_top(script);
+  }
   if (!init_script.empty()) {
     add(webkit_user_script_new(init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
@@ -143,6 +183,20 @@ void GtkWebViewWindow::install_bridge(WebKitUserContentManager* manager,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ipc::bridge_world, nullptr, nullptr));
   webkit_user_content_manager_register_script_message_handler_with_reply(
       manager, ipc::bridge_handler, ipc::bridge_world);
+  webkit_user_content_manager_register_script_message_handler_in_world(
+      manager, ipc::navigation_handler, ipc::bridge_world);
+  std::string announced = std::string("script-message-received::") + ipc::navigation_handler;
+  g_signal_connect(
+      manager, announced.c_str(),
+      G_CALLBACK((+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        if (!jsc_value_is_string(value))
+          return;
+        char* url = jsc_value_to_string(value);
+        static_cast<GtkWebViewWindow*>(data)->top_frame_navigations_.announce(url);
+        g_free(url);
+      })),
+      this);
 
   std::string signal = std::string("script-message-with-reply-received::") + ipc::bridge_handler;
   g_signal_connect(
@@ -183,29 +237,22 @@ void GtkWebViewWindow::install_bridge(WebKitUserContentManager* manager,
 }
 
 void GtkWebViewWindow::connect_signals() {
-  g_signal_connect(
-      view_, "decide-policy",
-      G_CALLBACK((+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                      gpointer data) -> gboolean {
-        auto* self = static_cast<GtkWebViewWindow*>(data);
-        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-            type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-          return FALSE;
-        }
-        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        auto target = url::Url::parse(uri ? uri : "");
-        if (self->on_navigation_ && target && !self->on_navigation_(*target)) {
-          webkit_policy_decision_ignore(decision);
-          return TRUE;
-        }
-        // A new window leaves the page where it is; only a navigation of the page waits.
-        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
-          return FALSE;
-        return self->leave_embedded_page_after_its_frame(decision);
-      })),
-      this);
+  g_signal_connect(view_, "decide-policy",
+                   G_CALLBACK((+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data) -> gboolean {
+                     switch (type) {
+                       case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+                         return static_cast<GtkWebViewWindow*>(data)->decide_navigation(decision);
+                       case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+                         // A page opens no window and no browser of its own accord.
+                         webkit_policy_decision_ignore(decision);
+                         return TRUE;
+                       default:
+                         return FALSE;
+                     }
+                   })),
+                   this);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(answer_script_dialog), nullptr);
   g_signal_connect(view_, "load-changed",
                    G_CALLBACK((+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                      auto* self = static_cast<GtkWebViewWindow*>(data);
@@ -226,6 +273,22 @@ void GtkWebViewWindow::connect_signals() {
                        gtk_main_quit();
                    })),
                    this);
+}
+
+// Only the top frame's navigations reach the navigation handler; a frame's loads as it is.
+gboolean GtkWebViewWindow::decide_navigation(WebKitPolicyDecision* decision) {
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const bool top_frame = uri && top_frame_navigations_.take(uri);
+  if (top_frame && on_navigation_) {
+    auto target = url::Url::parse(uri);
+    if (target && !on_navigation_(*target)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return leave_embedded_page_after_its_frame(decision);
 }
 
 // Once WebKitGTK starts a navigation, the page it leaves paints no more. An embedded page that

@@ -9,6 +9,7 @@
 #include "framework/app/app_core.h"
 #include "framework/app/backend.h"
 #include "framework/app/window.h"
+#include "framework/gtk/top_frame_navigations.h"
 
 namespace fw::gtk {
 
@@ -41,6 +42,7 @@ class GtkWebViewWindow final : public app::WebViewWindow,
   Result<void> on_window(void (*action)(GtkWindow*));
   void install_bridge(WebKitUserContentManager* manager, const std::string& init_script);
   void connect_signals();
+  gboolean decide_navigation(WebKitPolicyDecision* decision);
   gboolean leave_embedded_page_after_its_frame(WebKitPolicyDecision* decision);
 
   app::AppCore& core_;
@@ -49,7 +51,8 @@ class GtkWebViewWindow final : public app::WebViewWindow,
   GtkWidget* box_ = nullptr;
   GtkWidget* menu_bar_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  std::function<bool(const url::Url&)> on_navigation_;
+  std::function<bool(const url::Url&)> on_navigation_;  // asked for top-frame navigations only
+  TopFrameNavigations top_frame_navigations_;
   bool showing_embedded_page_ = false;  // the committed document is one of our embedded pages
 };
 

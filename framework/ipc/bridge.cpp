@@ -1,6 +1,7 @@
 #include "framework/ipc/bridge.h"
 
 #include "framework/ipc/event_hub.h"
+#include "framework/json/read.h"
 
 namespace fw::ipc {
 namespace {
@@ -18,7 +19,10 @@ std::string not_found_error(std::string_view command) {
 }
 
 Result<Request> parse_request(std::string_view text) {
-  auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  auto read = json::read_strict(text);
+  if (!read)
+    return fail("malformed page call: " + read.error());
+  nlohmann::json& json = *read;
   if (!json.is_object() || !json.contains("cmd") || !json["cmd"].is_string()) {
     return fail("malformed page call");
   }

@@ -9,7 +9,8 @@
 namespace fw::ipc {
 
 // A page call as its transport carries it: {"cmd": <name>, "json": <value>} or
-// {"cmd": <name>, "bytes": [<byte>, ...]}.
+// {"cmd": <name>, "bytes": [<byte>, ...]}, read strictly (framework/json/read.h): one JSON value
+// and nothing after it, nested at most json::kMaxNesting levels.
 struct Request {
   std::string command;
   Body body;

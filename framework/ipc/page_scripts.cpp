@@ -6,10 +6,7 @@ std::string_view invoke_script() {
   return R"JS((() => {
   if (window.top !== window || window.__FW__) return;
   const pending = new Map();
-  const handlers = new Map();
   let nextId = 1;
-  const send = (message) =>
-    document.dispatchEvent(new CustomEvent('__fw_request', { detail: JSON.stringify(message) }));
   document.addEventListener('__fw_response', (event) => {
     if (typeof event.detail !== 'string') return;
     const answer = JSON.parse(event.detail);
@@ -17,12 +14,6 @@ std::string_view invoke_script() {
     if (!call) return;
     pending.delete(answer.id);
     if (answer.ok) call.resolve(answer.value); else call.reject(answer.error);
-  });
-  document.addEventListener('__fw_event', (event) => {
-    if (typeof event.detail !== 'string') return;
-    const message = JSON.parse(event.detail);
-    const handler = handlers.get(message.id);
-    if (handler) handler({ event: message.event, id: message.id, payload: message.payload });
   });
   const invoke = (cmd, args) => new Promise((resolve, reject) => {
     const id = nextId++;
@@ -33,21 +24,19 @@ std::string_view invoke_script() {
     } else {
       message.json = args === undefined ? {} : args;
     }
-    send(message);
+    document.dispatchEvent(new CustomEvent('__fw_request', { detail: JSON.stringify(message) }));
   });
-  const listen = async (event, handler) => {
-    const id = await invoke('event.listen', { event });
-    handlers.set(id, handler);
-    return () => { handlers.delete(id); return invoke('event.unlisten', { event, id }); };
-  };
-  const emit = (event, payload) => invoke('event.emit', { event, payload });
-  const emitTo = (target, event, payload) => invoke('event.emit_to', { target, event, payload });
   Object.defineProperty(window, '__FW__', {
-    value: Object.freeze({ invoke, listen, emit, emitTo }),
+    value: Object.freeze({ invoke }),
     writable: false,
     configurable: false,
   });
 })();
+)JS";
+}
+
+std::string_view hide_navigation_script() {
+  return R"JS(delete Window.prototype.navigation; delete window.navigation;
 )JS";
 }
 
@@ -68,6 +57,13 @@ std::string_view bridge_world_script() {
       },
       (error) => answer({ id, ok: false, error: String(error && error.message || error) }));
   });
+  // Tells the native side where this frame is about to go, before the engine asks whether it may.
+  if (window.navigation) {
+    const tell = window.webkit.messageHandlers.fwNavigation;
+    navigation.addEventListener('navigate', (event) => {
+      if (event.isTrusted) tell.postMessage(event.destination.url);
+    });
+  }
 })();
 )JS";
 }

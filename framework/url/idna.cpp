@@ -1,7 +1,8 @@
 #include "framework/url/idna.h"
 
-#include <idn2.h>
+#include <unicode/uidna.h>
 
+#include <limits>
 #include <memory>
 
 #include "framework/url/ascii.h"
@@ -19,75 +20,71 @@ bool is_ascii(std::string_view s) {
   return true;
 }
 
-bool is_punycode_label(std::string_view label) {
-  return label.size() >= 4 && ascii_iequals(label.substr(0, 4), "xn--");
-}
-
-// Length of the label separator at `at`: "." or one of the three full stops UTS #46 maps to it
-// (U+3002, U+FF0E, U+FF61), else 0.
-std::size_t separator_length(std::string_view s, std::size_t at) {
-  if (s[at] == '.') {
-    return 1;
-  }
-  const std::string_view rest = s.substr(at);
-  if (rest.starts_with("\xE3\x80\x82") || rest.starts_with("\xEF\xBC\x8E") ||
-      rest.starts_with("\xEF\xBD\xA1")) {
-    return 3;
-  }
-  return 0;
-}
-
-struct Idn2Free {
-  void operator()(char* p) const { idn2_free(p); }
+struct UidnaClose {
+  void operator()(UIDNA* idna) const { uidna_close(idna); }
 };
 
-// One label that is not plain ASCII, or an "xn--" label to be checked. libidn2 sees the labels
-// one by one: its whole-name checks (total length) are not the URL Standard's.
-Result<std::string> label_to_ascii(const std::string& label) {
-  char* raw = nullptr;
-  const int rc = idn2_to_ascii_8z(label.c_str(), &raw, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
-  const std::unique_ptr<char, Idn2Free> output(raw);
-  if (rc != IDN2_OK) {
-    return fail(std::string("invalid domain: ") + idn2_strerror(rc));
+// One UTS #46 converter for the process; ICU's converters are safe to share between threads.
+const UIDNA* uts46() {
+  static const std::unique_ptr<UIDNA, UidnaClose> idna([] {
+    UErrorCode status = U_ZERO_ERROR;
+    UIDNA* opened = uidna_openUTS46(
+        UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ, &status);
+    return U_SUCCESS(status) ? opened : nullptr;
+  }());
+  return idna.get();
+}
+
+// ICU always runs the hyphen and length checks; CheckHyphens and VerifyDnsLength are off here, so
+// what they find does not count.
+constexpr std::uint32_t kIgnoredErrors =
+    UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4 |
+    UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+
+Result<std::string> uts46_to_ascii(std::string_view domain) {
+  const UIDNA* idna = uts46();
+  if (idna == nullptr) {
+    return fail("invalid domain: IDNA tables unavailable");
   }
-  return std::string(output.get());
+  if (domain.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 4)) {
+    return fail("invalid domain: too long");
+  }
+  const auto length = static_cast<std::int32_t>(domain.size());
+  // Mapping can grow a domain; one retry with the size ICU asks for covers every case.
+  std::string out(domain.size() + 64, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    const std::int32_t written =
+        uidna_nameToASCII_UTF8(idna, domain.data(), length, out.data(),
+                               static_cast<std::int32_t>(out.size()), &info, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
+      out.assign(static_cast<std::size_t>(written), '\0');
+      continue;
+    }
+    if (U_FAILURE(status)) {
+      return fail("invalid domain: " + std::string(u_errorName(status)));
+    }
+    if ((info.errors & ~kIgnoredErrors) != 0) {
+      return fail("invalid domain: not valid under UTS #46");
+    }
+    out.resize(static_cast<std::size_t>(written));
+    return out;
+  }
+  return fail("invalid domain: too long");
 }
 
 }  // namespace
 
 Result<std::string> domain_to_ascii(std::string_view domain) {
-  // ASCII passes the mapping unchanged apart from case, so a forbidden ASCII code point fails
-  // either way; refusing it first also keeps NUL away from libidn2's C strings.
-  for (char c : domain) {
-    if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) {
-      return fail("invalid domain: forbidden code point");
-    }
-  }
   std::string result;
-  result.reserve(domain.size());
-  std::string label;
-  for (std::size_t start = 0;;) {
-    std::size_t end = start;
-    while (end < domain.size() && separator_length(domain, end) == 0) {
-      ++end;
+  if (is_ascii(domain)) {
+    result.reserve(domain.size());
+    for (char c : domain) {
+      result += ascii_lower(c);
     }
-    label.clear();
-    for (char c : domain.substr(start, end - start)) {
-      label += ascii_lower(c);
-    }
-    // ASCII labels map to themselves in lower case; only the others (and "xn--" labels, which
-    // must decode to valid ones) need the IDNA tables.
-    if (is_ascii(label) && !is_punycode_label(label)) {
-      result += label;
-    } else {
-      FW_TRY(const std::string ascii, label_to_ascii(label));
-      result += ascii;
-    }
-    if (end == domain.size()) {
-      break;
-    }
-    result += '.';
-    start = end + separator_length(domain, end);
+  } else {
+    FW_TRY(result, uts46_to_ascii(domain));
   }
   if (result.empty()) {
     return fail("invalid domain: empty");

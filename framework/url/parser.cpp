@@ -139,12 +139,6 @@ void copy_authority(UrlRecord& url, const Url& base) {
   url.port = base.port();
 }
 
-void strip_trailing_spaces(std::string& s) {
-  while (!s.empty() && s.back() == ' ') {
-    s.pop_back();
-  }
-}
-
 bool ends_authority(int c, bool special) {
   return c == kEof || c == '/' || c == '?' || c == '#' || (special && c == '\\');
 }
@@ -516,19 +510,19 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         break;
 
       case State::OpaquePath:
-        if (c == '?' || c == '#') {
-          // Spaces at the end of an opaque path do not survive into the serialization.
-          strip_trailing_spaces(url.path);
-        }
         if (c == '?') {
           url.query.emplace();
           state = State::Query;
         } else if (c == '#') {
           url.fragment.emplace();
           state = State::Fragment;
+        } else if (c == ' ' && (remaining().starts_with('?') || remaining().starts_with('#'))) {
+          // A space right before the query or fragment is encoded, so that it stays when the
+          // serialization is read again.
+          url.path += "%20";
         } else if (c != kEof) {
           encode_run(url.path, EncodeSet::C0Control,
-                     [](char ch) { return ch == '?' || ch == '#'; });
+                     [](char ch) { return ch == '?' || ch == '#' || ch == ' '; });
         }
         break;
 
@@ -568,7 +562,7 @@ Result<Url> parse_with_state_machine(std::string_view input, const Url* base) {
 }
 
 Result<Url> Url::parse(std::string_view input, const Url* base) {
-  if (std::optional<Url> plain = parse_plain_http_url(input)) {
+  if (std::optional<Url> plain = parse_plain_url(input)) {
     return std::move(*plain);
   }
   return parse_with_state_machine(input, base);

@@ -114,7 +114,9 @@ std::string generate_pattern_string(const PartList& parts, const Options& option
       if (part.modifier == Modifier::None) {
         out += escape_pattern_string(part.value);
       } else {
-        out += "{" + escape_pattern_string(part.value) + "}";
+        out += '{';
+        out += escape_pattern_string(part.value);
+        out += '}';
         out += modifier_text(part.modifier);
       }
       continue;

@@ -27,12 +27,19 @@ fw::Result<ClipboardContent> read_clipboard(ClipboardState& state) {
     return backend->read();
   fw::app::ClipboardFacility& clipboard = state.system_clipboard();
 
-  if (auto image = clipboard.get_image()) {
+  // An image beyond the limits is refused by its size, before its pixels exist.
+  auto image = clipboard.get_image([](std::size_t width, std::size_t height) -> fw::Result<void> {
+    FW_CHECK(checked_rgba_len(width, height));
+    return fw::success();
+  });
+  if (image) {
     // The pixels go as soon as the PNG exists (or failed to).
     const ClipboardImage pixels = std::move(image).value();
     FW_TRY(std::vector<std::uint8_t> png, encode_rgba_to_png(pixels));
     return ClipboardContent{ClipboardContent::Png{std::move(png)}};
   }
+  if (image.error().kind == fw::app::ClipboardErrorKind::kImageRefused)
+    return facility_failure(image.error());
   // No image to be had, for whatever reason: the text decides.
   auto text = clipboard.get_text();
   if (!text)

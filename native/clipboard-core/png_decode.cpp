@@ -46,11 +46,15 @@ void read_input(png_structp png, png_bytep out, png_size_t length) {
   d.position += length;
 }
 
-// Opens the decoder and reads the signature and every chunk before the image data.
+// Opens the decoder and reads the signature and every chunk before the image data. Of the
+// ancillary chunks only tRNS matters for the pixels: every other one (text, compressed text,
+// palettes, profiles, anything unknown) is skipped unread, whatever length it announces, so none
+// makes the decoder allocate or inflate anything.
 bool read_header(Decoding& d) {
   if (setjmp(png_jmpbuf(d.png)))
     return false;
   png_set_read_fn(d.png, &d, read_input);
+  png_set_keep_unknown_chunks(d.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_set_user_limits(d.png, kUnlimited, kUnlimited);
   png_set_chunk_malloc_max(d.png, 0);
   png_read_info(d.png, d.info);

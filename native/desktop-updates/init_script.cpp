@@ -77,8 +77,8 @@ std::string native_info_script(const NativeInfo& info) {
   const std::string lines[] = {
       "",
       join({"        if (window.top === window && (location.hostname === '", console_host,
-            "' || location.hostname.endsWith('.", service_domain, "') || location.hostname === '",
-            fw::app::local_host, "' || location.protocol === '", fw::app::local_scheme, ":')) {"}),
+            "' || location.hostname.endsWith('.", service_domain, "') || (location.protocol === '",
+            fw::app::local_scheme, ":' && location.hostname === '", fw::app::local_host, "'))) {"}),
       join({"            window.__TOLVAN_SUPPORT_NATIVE__ = Object.freeze(", info.to_json(), ");"}),
       "        }",
       "    ",

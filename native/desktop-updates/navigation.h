@@ -28,7 +28,7 @@ bool route_navigation(const std::optional<std::string>& auth_scheme,
 struct NavigationState {
   fw::app::App app;
   std::optional<std::string> auth_scheme;
-  // Starts an interactive update check; empty until the application has update checks.
+  // Starts an interactive update check.
   std::function<void()> on_check_for_updates;
 };
 

@@ -12,6 +12,7 @@
 #include "native/desktop-auth/delivery.h"
 #include "native/desktop-updates/init_script.h"
 #include "native/desktop-updates/navigation.h"
+#include "native/desktop-updates/update_triggers.h"
 
 namespace tolvan {
 namespace {
@@ -56,7 +57,8 @@ fw::Result<void> setup_desktop_shell(fw::app::App& app) {
   register_scheme(*deep_link);
   auto pending = prepare_sign_in(app, *deep_link);
 
-  NavigationState navigation{app, configured_auth_scheme(app.config()), {}};
+  NavigationState navigation{app, configured_auth_scheme(app.config()),
+                             [app] { start_update_check(app, true); }};
 
   auto native_info = native_info_script(make_native_info(configured_auth_scheme(app.config())));
   std::optional<std::string> pending_script;
@@ -75,6 +77,9 @@ fw::Result<void> setup_desktop_shell(fw::app::App& app) {
   FW_CHECK(builder.build());
 
   FW_CHECK(app.set_menu(application_menu()));
+  app.on_menu_event(handle_menu_event);
+
+  run_periodic_update_checks(app);
   return fw::success();
 }
 

@@ -1,9 +1,10 @@
 """An embedded page, shown by the bridge host with the program's initialisation script and access
-policy: in window `main` it sees the native information only, may listen to and emit framework
-events (and hears its own), reaches the rest of the framework's core default set, and is refused
-the clipboard, the commands outside that set and the deep-link, dialog and opener commands; the
-same page in a window of another label may call nothing. It also times the round trip of an
-allowed call that does nothing (an event nobody listens to), for the report.
+policy: in window `main` it sees the native information only and the invoke function alone, may
+listen to and emit framework events through it (and hears its own), reaches the rest of the
+framework's core default set, and is refused the clipboard, the commands outside that set and
+the deep-link, dialog and opener commands; the same page in a window of another label may call
+nothing. It also times the round trip of an allowed call that does nothing (an event nobody
+listens to), for the report.
 
 Run against the bridge host (tests/e2e/bridge_host), not the program."""
 
@@ -18,7 +19,7 @@ import e2e  # noqa: E402
 from bridge_pages import LOCAL_REPORT_SCRIPT, not_allowed, probe_page  # noqa: E402
 
 REPORT_TIMEOUT = 60  # seconds; the first page waits for the program's start on a loaded machine
-LOCAL_PAGE = "app://localhost/index.html"
+LOCAL_PAGE = "app://Embedded/index.html"
 WARM_UP, TIMED = 50, 1000
 
 CALLS = """
@@ -33,8 +34,10 @@ for (const [command, args] of [
 
 MAIN_WINDOW = CALLS + f"""
 const heard = new Promise((resolve) => {{
-  window.__FW__.listen('bridge-heard', resolve).then(
-    () => window.__FW__.emit('bridge-heard', {{n: 1, text: 'f\u00fcr alle'}}));
+  document.addEventListener('__fw_event', (delivered) => resolve(JSON.parse(delivered.detail)));
+  window.__FW__.invoke('event.listen', {{event: 'bridge-heard'}}).then(
+    () => window.__FW__.invoke('event.emit',
+                               {{event: 'bridge-heard', payload: {{n: 1, text: 'f\u00fcr alle'}}}}));
 }});
 const event = await Promise.race([heard, pause(10000).then(() => null)]);
 
@@ -65,7 +68,8 @@ for (let i = 0; i < {TIMED}; i++) {{
   const unused = Math.min(1, spinToTick().spins / spinsPerTick);
   times.push(end - start + tick * (1 - unused));
 }}
-return {{globals: globalsSeen(), calls, event, times, tick, spinsPerTick, backToBack}};
+return {{globals: globalsSeen(), calls, event, times, tick, spinsPerTick, backToBack,
+         api: Object.getOwnPropertyNames(window.__FW__)}};
 """
 
 OTHER_WINDOW = CALLS + "return {calls};"
@@ -123,6 +127,7 @@ def test(session):
     assert native["checkUrl"].endswith("/__native/check-for-updates"), native
     assert globals_seen["clipboardType"] == globals_seen["pendingType"] == "undefined", \
         globals_seen
+    assert main["api"] == ["invoke"], main["api"]
     check_calls(main["calls"], MAIN_GRANTS)
     assert main["event"] is not None, "the page did not hear the event it emitted"
     assert (main["event"]["event"], main["event"]["payload"]) == \

@@ -65,10 +65,13 @@ def check_image(driver, name, colour_type):
                              f"{tuple(expected[4 * at:4 * at + 4])}")
 
 
-def check_too_wide(driver):
-    with clip.Xclip(clip.png_file(8193, 1, b"\x40" * 8193 * 4), "image/png"):
-        read = driver.run(SETTLED_READ)
-    assert read == {"resolved": False, "error": TOO_LARGE}, read
+def check_too_large(driver):
+    # 20000 x 20000 is refused by its header: its 1.6 GB of pixels are never made.
+    for width, height, png in ((8193, 1, clip.png_file(8193, 1, b"\x40" * 8193 * 4)),
+                               (20000, 20000, clip.blank_png(20000, 20000))):
+        with clip.Xclip(png, "image/png"):
+            read = driver.run(SETTLED_READ)
+        assert read == {"resolved": False, "error": TOO_LARGE}, (width, height, read)
 
 
 def test(session):
@@ -78,7 +81,7 @@ def test(session):
         check_text(driver, name, text)
     for name, colour_type in IMAGES:
         check_image(driver, name, colour_type)
-    check_too_wide(driver)
+    check_too_large(driver)
 
 
 e2e.run(test)

@@ -41,6 +41,42 @@ def png_file(width, height, pixels, colour_type=RGBA, level=6):
             + _chunk(b"IEND", b""))
 
 
+def zlib_of_zeros(size):
+    """The zlib stream of size zero bytes (at least 1 MiB), made in a moment whatever the size:
+    once the compressor's window holds only zeros, every further MiB of them compresses to the
+    same bytes, which are repeated."""
+    piece = 1 << 20
+    z = zlib.compressobj(9)
+    first = z.compress(bytes(piece)) + z.flush(zlib.Z_SYNC_FLUSH)
+    repeated = z.compress(bytes(piece)) + z.flush(zlib.Z_SYNC_FLUSH)
+    whole, rest = divmod(size - piece, piece)
+    last = z.compress(bytes(rest)) + z.flush()
+    # Adler-32 of zeros: 1 in the low half, the count modulo 65521 in the high one.
+    return first + repeated * whole + last[:-4] + struct.pack(">I", (size % 65521) << 16 | 1)
+
+
+def blank_png(width, height):
+    """A PNG file of width x height transparent black pixels: all of its rows are zero bytes."""
+    header = struct.pack(">IIBBBBB", width, height, 8, RGBA, 0, 0, 0)
+    stream = zlib_of_zeros(height * (width * 4 + 1))
+    return PNG_SIGNATURE + _chunk(b"IHDR", header) + _chunk(b"IDAT", stream) + _chunk(b"IEND", b"")
+
+
+def png_with_chunk(kind, data=None):
+    """A 1 x 1 RGBA header followed by one chunk: with data, a whole chunk; without, only a chunk
+    header that announces 0x7fffffff bytes, and nothing after it."""
+    header = struct.pack(">IIBBBBB", 1, 1, 8, RGBA, 0, 0, 0)
+    start = PNG_SIGNATURE + _chunk(b"IHDR", header)
+    if data is None:
+        return start + struct.pack(">I", 0x7FFFFFFF) + kind
+    return start + _chunk(kind, data)
+
+
+def ztxt_bomb(inflated):
+    """The data of a zTXt chunk whose text inflates to inflated zero bytes."""
+    return b"bomb\0\0" + zlib_of_zeros(inflated)
+
+
 class Png:
     """A decoded PNG file of 8-bit RGB or RGBA, not interlaced: enough for what the clipboard
     programs here write."""

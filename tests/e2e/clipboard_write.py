@@ -19,6 +19,7 @@ TEXTS = [
 WIDTH, HEIGHT = 300, 200
 
 INVALID_ARGS = "invalid args `payload` for command `clipboard_write`: "
+ZTXT_BOMB = clip.ztxt_bomb(1 << 30)
 # (what, the argument of write() as JavaScript, the rejection, or a prefix of it ending in "...")
 REFUSED = [
     ("no kind", "{text: 'x'}", INVALID_ARGS + "missing field `kind`"),
@@ -32,6 +33,16 @@ REFUSED = [
     ("not a PNG file", f"{{kind: 'image', png: {clip.js(clip.b64(b'GIF89a not a png'))}}}",
      "Format error decoding ..."),
     ("empty PNG", "{kind: 'image', png: ''}", "Format error decoding ..."),
+    # Each refused at once, however much the chunk after the header announces.
+    ("PNG with a text chunk announcing 2 GiB (41 bytes)",
+     f"{{kind: 'image', png: {clip.js(clip.b64(clip.png_with_chunk(b'tEXt')))}}}",
+     "Format error decoding ..."),
+    ("PNG with a zTXt chunk announcing 2 GiB",
+     f"{{kind: 'image', png: {clip.js(clip.b64(clip.png_with_chunk(b'zTXt')))}}}",
+     "Format error decoding ..."),
+    ("PNG with a 1 MiB zTXt chunk inflating to 1 GiB",
+     f"{{kind: 'image', png: {clip.js(clip.b64(clip.png_with_chunk(b'zTXt', ZTXT_BOMB)))}}}",
+     "Format error decoding ..."),
     ("PNG over 8192 pixels wide",
      f"{{kind: 'image', png: {clip.js(clip.b64(clip.png_file(8193, 1, bytes(8193 * 4))))}}}",
      "Clipboard image exceeds the 16-megapixel or 8192-pixel dimension limit"),

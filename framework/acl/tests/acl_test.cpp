@@ -36,10 +36,18 @@ TEST(Glob, MatchesWholeLabels) {
 }
 
 TEST(Glob, RejectsMalformedPatterns) {
-  for (std::string_view bad : {"[ab", "[", "[]", "main\\", "a[!"}) {
+  for (std::string_view bad : {"[ab", "[", "[]", "main\\", "a[!", "\xe5\xe5", "m\xffin"}) {
     EXPECT_FALSE(check_glob(bad)) << bad;
     EXPECT_FALSE(glob_matches(bad, "main")) << bad;
   }
+}
+
+TEST(Glob, TextThatIsNotUtf8MatchesNothing) {
+  // Two different broken sequences are not the same label.
+  EXPECT_FALSE(glob_matches("\xe5\xe5", "\xe5\xe4"));
+  EXPECT_FALSE(glob_matches("\xe5\xe5", "\xe5\xe5"));
+  EXPECT_FALSE(glob_matches("*", "ma\xffn"));
+  EXPECT_FALSE(glob_matches("?", "\xc3"));
 }
 
 TEST(CommandKey, FollowsTheOwningTable) {

@@ -1,5 +1,6 @@
 # The system clipboard on a real X display, with xclip and a GTK program of ours as the peers.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+find_package(ZLIB REQUIRED)
 
 add_executable(clipboard_dual_owner ${CMAKE_CURRENT_LIST_DIR}/clipboard_dual_owner.cpp)
 target_link_libraries(clipboard_dual_owner PRIVATE PkgConfig::GTK_STACK)
@@ -12,5 +13,5 @@ add_dependencies(fw_gtk_clipboard_test_support clipboard_dual_owner)
 
 tolvan_test(fw_gtk_clipboard_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_test.cpp
-  LIBS fw_gtk fw_gtk_clipboard_test_support
+  LIBS fw_gtk fw_gtk_clipboard_test_support ZLIB::ZLIB
   DISPLAY)

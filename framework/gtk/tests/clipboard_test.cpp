@@ -1,7 +1,9 @@
 // The GTK system clipboard against other programs on a real X display.
 #include <gtk/gtk.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,76 @@ ClipboardImage pixels_of_png(const std::string& png) {
   return image;
 }
 
+void put_u32(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<char>(value >> shift));
+}
+
+void append_chunk(std::string& png, std::string_view type, std::string_view data) {
+  put_u32(png, static_cast<std::uint32_t>(data.size()));
+  const std::size_t start = png.size();
+  png.append(type).append(data);
+  put_u32(png, static_cast<std::uint32_t>(crc32(
+                   0, reinterpret_cast<const Bytef*>(png.data() + start), png.size() - start)));
+}
+
+// The zlib stream of `size` zero bytes, made without compressing all of them: once the window
+// holds only zeros, every further MiB of zeros compresses to the same bytes, which are repeated.
+std::string zlib_of_zeros(std::size_t size) {
+  constexpr std::size_t piece = 1 << 20;
+  const std::vector<Bytef> zeros(piece, 0);
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+  auto compress = [&](std::size_t length, int flush) {
+    std::string out(piece, '\0');
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = static_cast<uInt>(length);
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_NE(deflate(&z, flush), Z_STREAM_ERROR);
+    out.resize(out.size() - z.avail_out);
+    return out;
+  };
+  std::string stream = compress(piece, Z_SYNC_FLUSH);
+  const std::string repeated = compress(piece, Z_SYNC_FLUSH);
+  EXPECT_EQ(compress(piece, Z_SYNC_FLUSH), repeated);
+  for (std::size_t i = 0; i < (size - piece) / piece; ++i)
+    stream += repeated;
+  stream += compress((size - piece) % piece, Z_FINISH);
+  deflateEnd(&z);
+  // The checksum of the whole: Adler-32 of zeros is 1 in the low half, the count in the high one.
+  stream.resize(stream.size() - 4);
+  put_u32(stream, static_cast<std::uint32_t>((size % 65521) << 16 | 1));
+  return stream;
+}
+
+// A PNG file of width x height transparent black pixels (all of its rows are zero bytes).
+std::string blank_png(std::uint32_t width, std::uint32_t height) {
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string header;
+  put_u32(header, width);
+  put_u32(header, height);
+  header += std::string("\x08\x06\x00\x00\x00", 5);
+  append_chunk(png, "IHDR", header);
+  append_chunk(png, "IDAT", zlib_of_zeros(std::size_t{height} * (std::size_t{width} * 4 + 1)));
+  append_chunk(png, "IEND", "");
+  return png;
+}
+
+// The peak of this process's resident memory, in bytes.
+std::size_t peak_memory() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:"))
+      return std::stoul(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// A size check that takes every image.
+const fw::app::ImageSizeCheck any_size = [](std::size_t, std::size_t) { return fw::success(); };
+
 class SystemClipboard : public ::testing::Test {
  protected:
   void SetUp() override { peers::empty_clipboard(); }
@@ -82,7 +154,7 @@ class SystemClipboard : public ::testing::Test {
 };
 
 TEST_F(SystemClipboard, EmptyClipboardHasNeitherImageNorText) {
-  const auto image = clipboard->get_image();
+  const auto image = clipboard->get_image(any_size);
   ASSERT_FALSE(image);
   EXPECT_EQ(image.error().kind, ClipboardErrorKind::kContentNotAvailable);
   const auto text = clipboard->get_text();
@@ -101,7 +173,7 @@ TEST_F(SystemClipboard, TextOfAnotherProgramArrivesByteForByte) {
     const auto got = clipboard->get_text();
     ASSERT_TRUE(got) << got.error().display_text();
     EXPECT_TRUE(got.value() == text) << text.substr(0, 40);
-    const auto image = clipboard->get_image();
+    const auto image = clipboard->get_image(any_size);
     ASSERT_FALSE(image);
     EXPECT_EQ(image.error().kind, ClipboardErrorKind::kContentNotAvailable);
   }
@@ -117,7 +189,7 @@ TEST_F(SystemClipboard, ImageOfAnotherProgramArrivesAsTightRgba) {
     const auto expected = pattern(c.width, c.height, !c.with_alpha);
     const auto owner =
         peers::ClipboardOwner::xclip(png_file("image.png", expected, c.with_alpha), "image/png");
-    const auto got = clipboard->get_image();
+    const auto got = clipboard->get_image(any_size);
     ASSERT_TRUE(got) << got.error().display_text();
     EXPECT_EQ(got.value().width, c.width);
     EXPECT_EQ(got.value().height, c.height);
@@ -128,11 +200,40 @@ TEST_F(SystemClipboard, ImageOfAnotherProgramArrivesAsTightRgba) {
   }
 }
 
+TEST_F(SystemClipboard, ImageRefusedByItsSizeCostsNothingNearItsPixels) {
+  const std::string limit = "no larger than 8192";
+  const fw::app::ImageSizeCheck at_most_8192 = [&](std::size_t width, std::size_t height) {
+    return width <= 8192 && height <= 8192 ? fw::success() : fw::Result<void>(fw::fail(limit));
+  };
+  {
+    // 20000 x 20000 RGBA is 1.6 GB of pixels; the file is 1.6 MB.
+    const auto owner = peers::ClipboardOwner::xclip(
+        peers::temp_file("huge.png", blank_png(20000, 20000)), "image/png");
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const std::size_t before = peak_memory();
+    const auto image = clipboard->get_image(at_most_8192);
+    const std::size_t grown = peak_memory() - before;
+    ASSERT_FALSE(image);
+    EXPECT_EQ(image.error().kind, ClipboardErrorKind::kImageRefused);
+    EXPECT_EQ(image.error().display_text(), limit);
+    EXPECT_LT(grown, std::size_t{64} << 20);
+  }
+  peers::empty_clipboard();
+
+  // The same check takes an image within it.
+  const auto small = pattern(8, 8, false);
+  const auto small_owner =
+      peers::ClipboardOwner::xclip(png_file("small.png", small, true), "image/png");
+  const auto taken = clipboard->get_image(at_most_8192);
+  ASSERT_TRUE(taken) << taken.error().display_text();
+  EXPECT_TRUE(taken.value().bytes == small.bytes);
+}
+
 TEST_F(SystemClipboard, OwnerOfferingImageAndTextGivesBoth) {
   const auto expected = pattern(16, 9, false);
   const auto owner = peers::ClipboardOwner::image_and_text(png_file("both.png", expected, true),
                                                            peers::temp_file("both.txt", "both"));
-  const auto image = clipboard->get_image();
+  const auto image = clipboard->get_image(any_size);
   ASSERT_TRUE(image) << image.error().display_text();
   EXPECT_TRUE(image.value().bytes == expected.bytes);
   const auto text = clipboard->get_text();
@@ -166,7 +267,7 @@ TEST_F(SystemClipboard, ImageSetHereIsServedAsPng) {
   const auto served = pixels_of_png(*png);
   EXPECT_EQ(served.width, 37u);
   EXPECT_TRUE(served.bytes == image.bytes);
-  const auto again = clipboard->get_image();
+  const auto again = clipboard->get_image(any_size);
   ASSERT_TRUE(again);
   EXPECT_TRUE(again.value().bytes == image.bytes);
   // Setting text replaces the image.

@@ -318,6 +318,30 @@ TEST_F(SingleInstanceTest, NewcomerTakesOverFromAnInstanceThatEndsAfterTakingThe
   }
 }
 
+// A process about to restart itself gives its claim up: the next process comes up as the running
+// instance while the old one still lives, instead of handing its launch to it.
+TEST_F(SingleInstanceTest, GivingUpLetsTheNextProcessBecomeTheRunningInstance) {
+  ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1), 0);
+  auto core = std::make_shared<app::AppCore>();
+  core->self = core;
+  core->context.config.identifier = identifier;
+  SingleInstance old_instance([](app::App&, std::vector<std::string>, std::string) {});
+  app::App app(core);
+  ASSERT_TRUE(old_instance.initialize(app).ok());
+  ASSERT_TRUE(old_instance.is_primary());
+  ASSERT_EQ(access(socket_path().c_str(), F_OK), 0);
+
+  old_instance.give_up();
+  EXPECT_FALSE(old_instance.is_primary());
+  EXPECT_NE(access(socket_path().c_str(), F_OK), 0) << "nobody may reach the old instance";
+
+  Helper next(instance(1));
+  EXPECT_EQ(next.wait_for_report("@"), "@primary");
+  kill(next.pid(), SIGTERM);
+  EXPECT_EQ(next.finish(), 128 + SIGTERM);
+  old_instance.give_up();  // a second time changes nothing
+}
+
 TEST_F(SingleInstanceTest, DeepLinkIntegrationAnnouncesBeforeTheHandlerRuns) {
   auto options = instance(2);
   options.env["FW_TEST_DEEP_LINK_SCHEME"] = "example";

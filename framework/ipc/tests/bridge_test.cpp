@@ -122,9 +122,34 @@ TEST(Bridge, MalformedRequestsAreRefused) {
                            R"({"cmd":"x","bytes":"abc"})"}) {
     EXPECT_FALSE(fw::ipc::parse_request(text)) << text;
   }
+  // Every byte is read: nothing but whitespace may follow the call.
+  using namespace std::string_literals;
+  for (const std::string& text : {R"({"cmd":"clipboard_read","json":{}})"
+                                  "\0junk"s,
+                                  R"({"cmd":"clipboard_read","json":{}} {})"s}) {
+    const auto refused = fw::ipc::parse_request(text);
+    ASSERT_FALSE(refused) << text;
+    EXPECT_TRUE(refused.error().starts_with("malformed page call: invalid JSON at offset "))
+        << refused.error();
+  }
+  EXPECT_TRUE(fw::ipc::parse_request(" {\"cmd\":\"x\",\"json\":{}}\r\n"));
   auto bytes = fw::ipc::parse_request(R"({"cmd":"x","bytes":[0,255]})");
   ASSERT_TRUE(bytes);
   EXPECT_EQ(std::get<std::vector<std::uint8_t>>(bytes->body), (std::vector<std::uint8_t>{0, 255}));
+}
+
+TEST(Bridge, DeeplyNestedArgumentsAreRefusedBeforeAnythingWalksThem) {
+  auto deep = [](std::size_t levels) {
+    return R"({"cmd":"event.emit","json":{"event":"ping","payload":)" + std::string(levels, '[') +
+           std::string(levels, ']') + "}}";
+  };
+  // The call object and its arguments are two of the 128 levels.
+  EXPECT_TRUE(fw::ipc::parse_request(deep(126)));
+  for (std::size_t levels : {127, 30000}) {
+    const auto refused = fw::ipc::parse_request(deep(levels));
+    ASSERT_FALSE(refused) << levels;
+    EXPECT_EQ(refused.error(), "malformed page call: JSON nested deeper than 128 levels");
+  }
 }
 
 TEST(Arguments, LookupAndWrappingTexts) {

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,8 @@ namespace fw::json {
 namespace {
 
 struct DescribeCase {
-  std::string_view json_text;
-  std::string_view description;
+  std::string json_text;
+  std::string description;
 };
 
 TEST(Describe, NamesEachKindOfValueAsParsed) {
@@ -26,14 +27,13 @@ TEST(Describe, NamesEachKindOfValueAsParsed) {
       {"18446744073709551615", "integer `18446744073709551615`"},
       {"-9223372036854775808", "integer `-9223372036854775808`"},
       // Past 64 bits, or written with a fraction or an exponent: floating point.
-      {"18446744073709551616", "floating point `18446744073709551616.0`"},
-      {"-9223372036854775809", "floating point `-9223372036854775808.0`"},
+      {"18446744073709551616", "floating point `18446744073709552000.0`"},
+      {"-9223372036854775809", "floating point `-9223372036854776000.0`"},
       {"2.0", "floating point `2.0`"},
       {"1.5", "floating point `1.5`"},
       {"1e2", "floating point `100.0`"},
       {"-0.0", "floating point `-0.0`"},
       {"0.1", "floating point `0.1`"},
-      {"1e300", "floating point `1e+300`"},
       {"\"x\"", "string \"x\""},
       {R"("say \"hi\" \\ now")", R"(string "say \"hi\" \\ now")"},
       {"\"\"", "string \"\""},
@@ -44,6 +44,41 @@ TEST(Describe, NamesEachKindOfValueAsParsed) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(describe(nlohmann::json::parse(c.json_text)), c.description) << c.json_text;
+  }
+}
+
+TEST(Describe, FloatingPointIsThePlainShortestDecimal) {
+  const std::string zeros_300(300, '0');
+  const DescribeCase cases[] = {
+      {"100000.0", "100000.0"},
+      {"1e5", "100000.0"},
+      {"0.0001", "0.0001"},
+      {"1e-7", "0.0000001"},
+      {"-2.5e-3", "-0.0025"},
+      {"123456.789", "123456.789"},
+      {"1e15", "1000000000000000.0"},
+      {"1e21", "1000000000000000000000.0"},
+      {"123456789012345678901", "123456789012345680000.0"},
+      {"0.30000000000000004", "0.30000000000000004"},
+      {"1e300", "1" + zeros_300 + ".0"},
+      {"-1e300", "-1" + zeros_300 + ".0"},
+      {"5e-324", "0." + std::string(323, '0') + "5"},
+      {"1.7976931348623157e308", "17976931348623157" + std::string(292, '0') + ".0"},
+  };
+  for (const auto& c : cases) {
+    const auto value = nlohmann::json::parse(c.json_text);
+    EXPECT_EQ(describe(value), "floating point `" + std::string(c.description) + "`")
+        << c.json_text;
+  }
+}
+
+TEST(Describe, FloatingPointReadsBackToTheSameValue) {
+  for (double value : {1.0 / 3, 2.0 / 3e10, 6.02214076e23, 1e-300, 4.9e-324, 9007199254740993.0,
+                       -123.456e-200, 1e22, 1e23}) {
+    const std::string text = describe(nlohmann::json(value));
+    const std::string number = text.substr(16, text.size() - 17);  // between the backticks
+    EXPECT_EQ(number.find_first_of("eE"), std::string::npos) << number;
+    EXPECT_EQ(std::strtod(number.c_str(), nullptr), value) << number;
   }
 }
 

@@ -10,10 +10,11 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "framework/url/url.h"
 
@@ -22,19 +23,122 @@ namespace {
 
 using nlohmann::json;
 
-// Inputs whose expected host needs a UTS #46 behaviour that libidn2 (IDNA2008 with the TR46
-// mapping) does not have, each with the reason.
-const std::set<std::string, std::less<>> kLibidn2Differs = {
-    // U+2603 SNOWMAN: valid in UTS #46, DISALLOWED (a symbol) in IDNA2008.
-    "https://%e2%98%83",
-    "ftp://%e2%98%83",
-    // U+2020 DAGGER: valid in UTS #46, DISALLOWED (a symbol) in IDNA2008 (libidn2 would also
-    // apply the hyphen rules that CheckHyphens=false turns off).
-    "a\xE2\x80\xA0--",
-    "-\xE2\x80\xA0",
-    // U+2020 DAGGER again (the 64-byte A-label itself is fine: VerifyDnsLength=false).
-    "x01234567890123456789012345678901234567890123456789012345678901\xE2\x80\xA0",
+// Why a case rests on Unicode data newer than the ICU this is built with (Debian's ICU 72 has
+// the UTS #46 tables of Unicode 15.0).
+constexpr std::string_view kSharpS =
+    "UTS #46 maps U+1E9E LATIN CAPITAL LETTER SHARP S to U+00DF since 15.1; 15.0 maps it to \"ss\"";
+constexpr std::string_view kLowerCased =
+    "an upper-case letter that UTS #46 maps to its lower-case form since 16.0 (Georgian "
+    "U+10A0-U+10C5, U+04C0, U+2132, U+2183); disallowed in 15.0";
+constexpr std::string_view kIgnored =
+    "a default-ignorable code point that UTS #46 ignores since 16.0; disallowed in 15.0";
+constexpr std::string_view kCompatibilityIdeograph =
+    "a CJK compatibility ideograph that UTS #46 maps since 16.0; disallowed in 15.0";
+constexpr std::string_view kExtensionJ =
+    "a CJK Unified Ideographs Extension J code point (Unicode 17.0); unassigned in 15.0";
+
+// The cases left out, by data file and input, with the code point that decides each.
+struct NewerUnicode {
+  std::string_view file;
+  std::string_view input;
+  std::string_view code_point;
+  std::string_view reason;
 };
+const NewerUnicode kNewerUnicode[] = {
+    {"toascii.json", "look\u180Eout.net", "U+180E", kIgnored},
+    {"toascii.json", "look\u206Bout.net", "U+206B", kIgnored},
+    {"toascii.json", "\u04C0.com", "U+04C0", kLowerCased},
+    {"toascii.json", "\U0002F868.com", "U+2F868", kCompatibilityIdeograph},
+    {"toascii.json", "\u2183.com", "U+2183", kLowerCased},
+    {"toascii.json", "\u1E9E.com", "U+1E9E", kSharpS},
+    {"toascii.json", "\u1E9E.foo.com", "U+1E9E", kSharpS},
+    {"IdnaTestV2.json", "FA\u1E9E.de", "U+1E9E", kSharpS},
+    {"IdnaTestV2.json", "FA\u1E9E.DE", "U+1E9E", kSharpS},
+    {"IdnaTestV2.json", "\uF951\U0002F868\U0002F874\U0002F91F\U0002F95F\U0002F9BF", "U+2F868",
+     kCompatibilityIdeograph},
+    {"IdnaTestV2.json", "=\u0338\u1899>\u0338.\u1109\u1169\u11BE-\u1874\u10A0", "U+10A0",
+     kLowerCased},
+    {"IdnaTestV2.json", "\u2260\u1899\u226F.\uC1A3-\u1874\u10A0", "U+10A0", kLowerCased},
+    {"IdnaTestV2.json", "\U0001E925\U000E016E\uFF0E\u1844\u10AE", "U+10AE", kLowerCased},
+    {"IdnaTestV2.json", "\U0001E925\U000E016E.\u1844\u10AE", "U+10AE", kLowerCased},
+    {"IdnaTestV2.json", "\U0001E903\U000E016E.\u1844\u10AE", "U+10AE", kLowerCased},
+    {"IdnaTestV2.json", "\U0001E903.\u1844\u10AE", "U+10AE", kLowerCased},
+    {"IdnaTestV2.json", "\U0001E903\U000E016E\uFF0E\u1844\u10AE", "U+10AE", kLowerCased},
+    {"IdnaTestV2.json", "\U0001E925.\u1844\u10AE", "U+10AE", kLowerCased},
+    {"IdnaTestV2.json", "\u00DF\uFF61\U000102F3\u10AC\u0FB8", "U+10AC", kLowerCased},
+    {"IdnaTestV2.json", "\u00DF\u3002\U000102F3\u10AC\u0FB8", "U+10AC", kLowerCased},
+    {"IdnaTestV2.json", "SS\u3002\U000102F3\u10AC\u0FB8", "U+10AC", kLowerCased},
+    {"IdnaTestV2.json", "Ss\u3002\U000102F3\u10AC\u0FB8", "U+10AC", kLowerCased},
+    {"IdnaTestV2.json", "SS.\U000102F3\u10AC\u0FB8", "U+10AC", kLowerCased},
+    {"IdnaTestV2.json", "Ss.\U000102F3\u10AC\u0FB8", "U+10AC", kLowerCased},
+    {"IdnaTestV2.json", "SS\uFF61\U000102F3\u10AC\u0FB8", "U+10AC", kLowerCased},
+    {"IdnaTestV2.json", "Ss\uFF61\U000102F3\u10AC\u0FB8", "U+10AC", kLowerCased},
+    {"IdnaTestV2.json", "\u10BA\U000102F8\U000E0104\u3002\U0001D7DD\uD7F6\u103A", "U+10BA",
+     kLowerCased},
+    {"IdnaTestV2.json", "\u10BA\U000102F8\U000E0104\u30025\uD7F6\u103A", "U+10BA", kLowerCased},
+    {"IdnaTestV2.json", "\u10BA\U000102F8.5\uD7F6\u103A", "U+10BA", kLowerCased},
+    {"IdnaTestV2.json", "\uA846\u3002\u2183\u0FB5\uB1AE-", "U+2183", kLowerCased},
+    {"IdnaTestV2.json", "\uA846\u3002\u2183\u0FB5\u1102\u116A\u11C1-", "U+2183", kLowerCased},
+    {"IdnaTestV2.json", "\u2132\u17D2.=\u0338", "U+2132", kLowerCased},
+    {"IdnaTestV2.json", "\u2132\u17D2.\u2260", "U+2132", kLowerCased},
+    {"IdnaTestV2.json", "\uA9D0\u04C0\u1BAA\u08F6\uFF0E\uB235", "U+04C0", kLowerCased},
+    {"IdnaTestV2.json", "\uA9D0\u04C0\u1BAA\u08F6\uFF0E\u1102\u116F\u11BC", "U+04C0", kLowerCased},
+    {"IdnaTestV2.json", "\uA9D0\u04C0\u1BAA\u08F6.\uB235", "U+04C0", kLowerCased},
+    {"IdnaTestV2.json", "\uA9D0\u04C0\u1BAA\u08F6.\u1102\u116F\u11BC", "U+04C0", kLowerCased},
+    {"IdnaTestV2.json", "\u3002\u3002\u10A3\u226F", "U+10A3", kLowerCased},
+    {"IdnaTestV2.json", "\u3002\u3002\u10A3>\u0338", "U+10A3", kLowerCased},
+    {"IdnaTestV2.json", "\u06B9\uFF0E\u1873\u115F", "U+115F", kIgnored},
+    {"IdnaTestV2.json", "\u06B9.\u1873\u115F", "U+115F", kIgnored},
+    {"IdnaTestV2.json", "SS\uAAF6\u18A5.\u22B6\u10C1\u10B6", "U+10C1", kLowerCased},
+    {"IdnaTestV2.json", "Ss\uAAF6\u18A5.\u22B6\u10C1\u2D16", "U+10C1", kLowerCased},
+    {"IdnaTestV2.json", "\u10BA.\u03A3", "U+10BA", kLowerCased},
+    {"IdnaTestV2.json", "\u10BA.\u03C2", "U+10BA", kLowerCased},
+    {"IdnaTestV2.json", "\u10BA.\u03C3", "U+10BA", kLowerCased},
+    {"IdnaTestV2.json", "\u10A1\u755D.<\u0338", "U+10A1", kLowerCased},
+    {"IdnaTestV2.json", "\u10A1\u755D.\u226E", "U+10A1", kLowerCased},
+    {"IdnaTestV2.json", "\U0001F57C\uFF0E\uFFA0", "U+FFA0", kIgnored},
+    {"IdnaTestV2.json", "\U0001F57C.\u1160", "U+1160", kIgnored},
+    {"IdnaTestV2.json", "\u03C2\u10C5\u3002\u075A", "U+10C5", kLowerCased},
+    {"IdnaTestV2.json", "\u03A3\u10C5\u3002\u075A", "U+10C5", kLowerCased},
+    {"IdnaTestV2.json", "\u03A3\u10C5.\u075A", "U+10C5", kLowerCased},
+    {"IdnaTestV2.json", "\U00010A57.\u10A9\u10B5", "U+10A9", kLowerCased},
+    {"IdnaTestV2.json", "\U00010A57.\u10A9\u2D15", "U+10A9", kLowerCased},
+    {"IdnaTestV2.json", "\U0003293120.\u97F3.\uA8661.", "U+32931", kExtensionJ},
+    {"IdnaTestV2.json", "\u10B5\u3002\u06F0\u226E\u00DF\u0745", "U+10B5", kLowerCased},
+    {"IdnaTestV2.json", "\u10B5\u3002\u06F0<\u0338\u00DF\u0745", "U+10B5", kLowerCased},
+    {"IdnaTestV2.json", "\u10B5\u3002\u06F0\u226ESS\u0745", "U+10B5", kLowerCased},
+    {"IdnaTestV2.json", "\u10B5\u3002\u06F0<\u0338SS\u0745", "U+10B5", kLowerCased},
+    {"IdnaTestV2.json", "\u10B5\u3002\u06F0\u226ESs\u0745", "U+10B5", kLowerCased},
+    {"IdnaTestV2.json", "\u10B5\u3002\u06F0<\u0338Ss\u0745", "U+10B5", kLowerCased},
+    {"IdnaTestV2.json", "\u10B5.\u06F0<\u0338SS\u0745", "U+10B5", kLowerCased},
+    {"IdnaTestV2.json", "\u10B5.\u06F0\u226ESS\u0745", "U+10B5", kLowerCased},
+    {"IdnaTestV2.json", "\u10B5.\u06F0\u226ESs\u0745", "U+10B5", kLowerCased},
+    {"IdnaTestV2.json", "\u10B5.\u06F0<\u0338Ss\u0745", "U+10B5", kLowerCased},
+    {"IdnaTestV2.json", "\U00032B9A9\uA369\u17D3.ss", "U+32B9A", kExtensionJ},
+    {"IdnaTestV2.json", "\U00032B9A9\uA369\u17D3.SS", "U+32B9A", kExtensionJ},
+    {"IdnaTestV2.json", "\u10B6\u0366.", "U+10B6", kLowerCased},
+    {"IdnaTestV2.json", "\u08BB.\u10A3\U0001E012", "U+10A3", kLowerCased},
+    {"IdnaTestV2.json", "\u650C\uABED.\u1896-\u10B8", "U+10B8", kLowerCased},
+    {"IdnaTestV2.json", "\U0001F0B4\u10AB.\u226E", "U+10AB", kLowerCased},
+    {"IdnaTestV2.json", "\U0001F0B4\u10AB.<\u0338", "U+10AB", kLowerCased},
+    {"IdnaTestV2.json", "\U0001D175\u30029\U0001E008\u4B3A1.", "U+1D175", kIgnored},
+    {"IdnaTestV2.json", "\u17B4.\uCB87-", "U+17B4", kIgnored},
+    {"IdnaTestV2.json", "\u17B4.\u110D\u1170\u11AE-", "U+17B4", kIgnored},
+    {"IdnaTestV2.json", "\u10C1\u10B16\u0318\u3002\u00DF\u1B03", "U+10C1", kLowerCased},
+    {"IdnaTestV2.json", "\u10C1\u10B16\u0318\u3002SS\u1B03", "U+10C1", kLowerCased},
+    {"IdnaTestV2.json", "\u10C1\u2D116\u0318\u3002Ss\u1B03", "U+10C1", kLowerCased},
+    {"IdnaTestV2.json", "\u10C1\u10B16\u0318.SS\u1B03", "U+10C1", kLowerCased},
+    {"IdnaTestV2.json", "\u10C1\u2D116\u0318.Ss\u1B03", "U+10C1", kLowerCased},
+};
+
+const NewerUnicode* newer_unicode(std::string_view file, std::string_view input) {
+  for (const NewerUnicode& item : kNewerUnicode) {
+    if (item.file == file && item.input == input) {
+      return &item;
+    }
+  }
+  return nullptr;
+}
 
 std::optional<std::string> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -88,7 +192,7 @@ std::string replace_lone_surrogate_escapes(const std::string& text) {
 // One data file, or nothing when it is not there.
 std::optional<json> load(const std::string& name) {
   const std::optional<std::string> text =
-      read_file(std::string(TOLVAN_TESTDATA_DIR) + "/wpt/" + name);
+      read_file(std::string(TOLVAN_TESTDATA_DIR) + "/wpt-2026/" + name);
   if (!text) {
     return std::nullopt;
   }
@@ -101,7 +205,7 @@ bool in_ci() {
 }
 
 std::string missing(const std::string& name) {
-  return "conformance data missing: " + std::string(TOLVAN_TESTDATA_DIR) + "/wpt/" + name;
+  return "conformance data missing: " + std::string(TOLVAN_TESTDATA_DIR) + "/wpt-2026/" + name;
 }
 
 // Missing data skips the test, except in CI, where it fails it.
@@ -122,88 +226,158 @@ Result<Url> parse_exact_copy(const std::string& input, const Url* base = nullptr
   return Url::parse(std::string_view(copy.get(), input.size()), base);
 }
 
-void expect_components(const Url& url, const json& expected) {
-  EXPECT_EQ(url.href(), expected.at("href").get<std::string>());
-  EXPECT_EQ(std::string(url.scheme()) + ":", expected.at("protocol").get<std::string>());
-  EXPECT_EQ(url.username(), expected.at("username").get<std::string>());
-  EXPECT_EQ(url.password(), expected.at("password").get<std::string>());
-  EXPECT_EQ(url.host(), expected.at("host").get<std::string>());
-  EXPECT_EQ(url.hostname(), expected.at("hostname").get<std::string>());
+// Compares every component the data gives; true when all agree.
+bool expect_components(const Url& url, const json& expected, bool quiet) {
   const std::optional<std::uint16_t> port = url.port();
-  EXPECT_EQ(port ? std::to_string(*port) : "", expected.at("port").get<std::string>());
-  EXPECT_EQ(url.path(), expected.at("pathname").get<std::string>());
-  EXPECT_EQ(url.search(), expected.at("search").get<std::string>());
-  EXPECT_EQ(url.hash(), expected.at("hash").get<std::string>());
-  if (expected.contains("origin")) {
-    EXPECT_EQ(url.origin(), expected.at("origin").get<std::string>());
+  const std::pair<std::string_view, std::string> actual[] = {
+      {"href", std::string(url.href())},
+      {"protocol", std::string(url.scheme()) + ":"},
+      {"username", std::string(url.username())},
+      {"password", std::string(url.password())},
+      {"host", url.host()},
+      {"hostname", std::string(url.hostname())},
+      {"port", port ? std::to_string(*port) : ""},
+      {"pathname", std::string(url.path())},
+      {"search", url.search()},
+      {"hash", url.hash()},
+      {"origin", url.origin()},
+  };
+  bool same = true;
+  for (const auto& [key, value] : actual) {
+    if (!expected.contains(key)) {
+      continue;  // "origin" is not always given
+    }
+    const std::string want = expected.at(std::string(key)).get<std::string>();
+    if (value != want) {
+      same = false;
+      if (!quiet) {
+        ADD_FAILURE() << key << ": got \"" << value << "\", expected \"" << want << "\"";
+      }
+    }
   }
+  return same;
+}
+
+// Reports the cases left out; each must still fail, or its entry is stale.
+void report_left_out(int checked, const std::vector<const NewerUnicode*>& left_out) {
+  std::cout << checked << " cases checked, " << left_out.size()
+            << " left out (Unicode newer than ICU's):\n";
+  for (const NewerUnicode* item : left_out) {
+    std::cout << "  " << item->file << " " << item->input << " (" << item->code_point
+              << "): " << item->reason << "\n";
+  }
+}
+
+// Runs one case; true when it gave what the data expects. With `quiet`, nothing is reported.
+bool url_case_passes(const json& entry, bool quiet) {
+  const std::string input = entry.at("input").get<std::string>();
+  std::optional<Url> base;
+  if (!entry.at("base").is_null()) {
+    Result<Url> parsed_base = parse_exact_copy(entry.at("base").get<std::string>());
+    if (!parsed_base.ok()) {
+      ADD_FAILURE() << "base does not parse: " << parsed_base.error();
+      return false;
+    }
+    base = std::move(parsed_base).value();
+  }
+  const Result<Url> url = parse_exact_copy(input, base ? &*base : nullptr);
+  if (entry.value("failure", false)) {
+    if (url.ok() && !quiet) {
+      ADD_FAILURE() << "parsed as " << url->href();
+    }
+    return !url.ok();
+  }
+  if (!url.ok()) {
+    if (!quiet) {
+      ADD_FAILURE() << url.error();
+    }
+    return false;
+  }
+  return expect_components(*url, entry, quiet);
 }
 
 TEST(UrlWpt, UrlTestData) {
   LOAD_OR_SKIP(data, "urltestdata.json");
   int checked = 0;
-  int known = 0;
+  std::vector<const NewerUnicode*> left_out;
   for (const json& entry : *data) {
     if (!entry.is_object()) {
       continue;  // a comment
     }
     const std::string input = entry.at("input").get<std::string>();
-    if (kLibidn2Differs.contains(input)) {
-      ++known;
-      continue;
-    }
     SCOPED_TRACE("input: " + input);
-    std::optional<Url> base;
-    if (!entry.at("base").is_null()) {
-      Result<Url> parsed_base = parse_exact_copy(entry.at("base").get<std::string>());
-      ASSERT_TRUE(parsed_base.ok()) << parsed_base.error();
-      base = std::move(parsed_base).value();
-    }
-    const Result<Url> url = parse_exact_copy(input, base ? &*base : nullptr);
-    ++checked;
-    if (entry.value("failure", false)) {
-      EXPECT_FALSE(url.ok()) << "parsed as " << url->href();
+    if (const NewerUnicode* item = newer_unicode("urltestdata.json", input)) {
+      EXPECT_FALSE(url_case_passes(entry, true)) << "passes now: drop it from the list";
+      left_out.push_back(item);
       continue;
     }
-    EXPECT_TRUE(url.ok()) << url.error();
-    if (url.ok()) {
-      expect_components(*url, entry);
-    }
+    url_case_passes(entry, false);
+    ++checked;
   }
-  std::cout << checked << " cases checked, " << known << " left out (libidn2 differs)\n";
+  report_left_out(checked, left_out);
 }
 
-TEST(UrlWpt, ToAscii) {
-  LOAD_OR_SKIP(data, "toascii.json");
+// A case of toascii.json or IdnaTestV2.json: the host of "https://<input>/x".
+bool host_case_passes(const json& entry, bool quiet) {
+  const std::string input = entry.at("input").get<std::string>();
+  const Result<Url> url = parse_exact_copy("https://" + input + "/x");
+  if (entry.at("output").is_null()) {
+    if (url.ok() && !quiet) {
+      ADD_FAILURE() << "parsed as " << url->href();
+    }
+    return !url.ok();
+  }
+  if (!url.ok()) {
+    if (!quiet) {
+      ADD_FAILURE() << url.error();
+    }
+    return false;
+  }
+  const std::string output = entry.at("output").get<std::string>();
+  json expected = {{"href", "https://" + output + "/x"},
+                   {"protocol", "https:"},
+                   {"username", ""},
+                   {"password", ""},
+                   {"host", output},
+                   {"hostname", output},
+                   {"port", ""},
+                   {"pathname", "/x"},
+                   {"search", ""},
+                   {"hash", ""}};
+  return expect_components(*url, expected, quiet);
+}
+
+void run_host_cases(const std::string& file, const json& data) {
   int checked = 0;
-  int known = 0;
-  for (const json& entry : *data) {
+  std::vector<const NewerUnicode*> left_out;
+  for (const json& entry : data) {
     if (!entry.is_object()) {
       continue;
     }
     const std::string input = entry.at("input").get<std::string>();
-    if (kLibidn2Differs.contains(input)) {
-      ++known;
-      continue;
+    if (input.empty()) {
+      continue;  // "https:///x" is no test of a host
     }
     SCOPED_TRACE("input: " + input);
-    const Result<Url> url = parse_exact_copy("https://" + input + "/x");
+    if (const NewerUnicode* item = newer_unicode(file, input)) {
+      EXPECT_FALSE(host_case_passes(entry, true)) << "passes now: drop it from the list";
+      left_out.push_back(item);
+      continue;
+    }
+    host_case_passes(entry, false);
     ++checked;
-    if (entry.at("output").is_null()) {
-      EXPECT_FALSE(url.ok()) << "parsed as " << url->href();
-      continue;
-    }
-    EXPECT_TRUE(url.ok()) << url.error();
-    if (!url.ok()) {
-      continue;
-    }
-    const std::string output = entry.at("output").get<std::string>();
-    EXPECT_EQ(url->host(), output);
-    EXPECT_EQ(url->hostname(), output);
-    EXPECT_EQ(url->path(), "/x");
-    EXPECT_EQ(url->href(), "https://" + output + "/x");
   }
-  std::cout << checked << " cases checked, " << known << " left out (libidn2 differs)\n";
+  report_left_out(checked, left_out);
+}
+
+TEST(UrlWpt, ToAscii) {
+  LOAD_OR_SKIP(data, "toascii.json");
+  run_host_cases("toascii.json", *data);
+}
+
+TEST(UrlWpt, IdnaTestV2) {
+  LOAD_OR_SKIP(data, "IdnaTestV2.json");
+  run_host_cases("IdnaTestV2.json", *data);
 }
 
 // Query and fragment of "https://doesnotmatter.invalid/?<input>#<input>". Only UTF-8 is run:

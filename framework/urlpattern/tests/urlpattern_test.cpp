@@ -1,15 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-// GCC 12 reports uninitialised members inside libstdc++'s regex compiler under the sanitizers.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <regex>
-#pragma GCC diagnostic pop
 #include <string>
 #include <vector>
 
 #include "framework/urlpattern/component.h"
+#include "framework/urlpattern/regex_matcher.h"
 #include "framework/urlpattern/url_pattern.h"
 
 namespace fw::urlpattern {
@@ -113,6 +109,87 @@ TEST(UrlPattern, MatchesVeryLongUrls) {
                                                  std::string(1 << 20, 'q')));
 }
 
+// A regular-expression group that backtracks without bound is cut off and refused, not matched.
+TEST(UrlPattern, RegularExpressionGroupsAreBounded) {
+  const auto p = UrlPattern::create("https://example.com/x?**(x)");
+  ASSERT_TRUE(p) << p.error();
+  EXPECT_TRUE(p->has_regexp_groups());
+  const std::string url = "https://example.com/x?";
+  EXPECT_TRUE(p->test(url + std::string(40, 'a') + "x"));
+  EXPECT_FALSE(p->test(url + std::string(40, 'a')));
+  EXPECT_FALSE(p->test(url + std::string(4000, 'a')));
+}
+
+// Regular-expression groups read as ECMAScript (Unicode sets mode) reads them.
+struct RegexpCase {
+  std::string_view pattern;
+  std::string_view input;
+  std::optional<std::string_view> group;  // the first group of a match; nothing: no match
+};
+
+TEST(UrlPattern, RegularExpressionGroupsFollowEcmascript) {
+  const RegexpCase cases[] = {
+      {"(\\d+)", "123", "123"},
+      {"(\\d+)", "12a", std::nullopt},
+      {"(a|b)+", "abba", "abba"},
+      {"(.)", "\n", std::nullopt},
+      {"(.)", "\xE2\x80\xA8", std::nullopt},
+      {"([^])", "\n", "\n"},
+      {"([])x", "x", std::nullopt},
+      {"(\\s)", "\xC2\xA0", "\xC2\xA0"},
+      {"(\\v)", "v", std::nullopt},
+      {"(\\u{1F6B2})", "\xF0\x9F\x9A\xB2", "\xF0\x9F\x9A\xB2"},
+      {"(\\uD83D\\uDEB2)", "\xF0\x9F\x9A\xB2", "\xF0\x9F\x9A\xB2"},
+      {"(\\x41)", "A", "A"},
+      {"(a$)", "a\n", std::nullopt},
+      {"((?<n>a)\\k<n>)", "aa", "aa"},
+      {"((?=a)[a-c])", "a", "a"},
+      {"([a\\-z])", "-", "-"},
+      {"((?i:a))", "A", "A"},
+  };
+  for (const RegexpCase& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " against " + std::string(c.input));
+    const auto component = Component::compile(
+        c.pattern, [](std::string_view v) -> Result<std::string> { return std::string(v); },
+        default_options());
+    ASSERT_TRUE(component) << component.error();
+    const auto groups = component->exec(c.input);
+    ASSERT_EQ(groups.has_value(), c.group.has_value());
+    if (groups) {
+      EXPECT_EQ(groups->front(), c.group);
+    }
+  }
+  // What the Unicode sets mode refuses, and PCRE2 syntax that ECMAScript does not have.
+  for (std::string_view bad :
+       {"(\\H)",     "(\\m)", "(a{)",   "(a{1)",    "(a**)",         "(a*+)",      "(])",
+        "(})",       "([(])", "([a-])", "(\\01)",   "(?P<n>a)",      "(?>a)",      "(?#c)",
+        "(\\Qa\\E)", "(\\R)", "(\\K)",  "((?=a)*)", "(\\u{110000})", "([\\q{ab}])"}) {
+    const auto component = Component::compile(
+        bad, [](std::string_view v) -> Result<std::string> { return std::string(v); },
+        default_options());
+    EXPECT_FALSE(component) << bad;
+  }
+}
+
+// A normalised pattern string compiles to the same expression as the pattern it came from.
+TEST(UrlPattern, NormalisedPatternStringsCompileAlike) {
+  const auto same = [](std::string_view v) -> Result<std::string> { return std::string(v); };
+  for (std::string_view text :
+       {"{#:name#}*", "{:name}(.*)", ":name*", "{/:a}?*", "/:a\\b", "{a:b}+", "(x)*(y)", "{:a}{:b}",
+        ":a(.*)", "*(x)", "/{x}?*", "{/}?:a", "/:a/*?", "{:a.}?x"}) {
+    for (const Options& options : {default_options(), pathname_options(), hostname_options()}) {
+      SCOPED_TRACE(std::string(text) + " with delimiter `" + options.delimiter + "`");
+      const auto first = Component::compile(text, same, options);
+      ASSERT_TRUE(first) << first.error();
+      const auto again = Component::compile(first->pattern(), same, options);
+      ASSERT_TRUE(again) << first->pattern() << ": " << again.error();
+      EXPECT_EQ(again->pattern(), first->pattern());
+      EXPECT_EQ(again->regexp(), first->regexp());
+      EXPECT_EQ(again->group_names(), first->group_names());
+    }
+  }
+}
+
 // The compiled matcher gives what the generated regular expression gives.
 struct EquivalenceCase {
   std::string_view pattern;
@@ -126,22 +203,13 @@ TEST_P(MatcherEquivalence, AgreesWithTheGeneratedRegularExpression) {
       GetParam().pattern, [](std::string_view v) -> Result<std::string> { return std::string(v); },
       pathname_options());
   ASSERT_TRUE(component) << component.error();
-  const std::regex regex(component->regexp(), std::regex::ECMAScript);
+  const auto regex = RegexMatcher::compile(component->regexp(), false);
+  ASSERT_TRUE(regex) << regex.error();
   for (std::string_view input : GetParam().inputs) {
     SCOPED_TRACE(std::string(input) + " against " + component->regexp());
-    std::match_results<std::string_view::const_iterator> m;
-    const bool expected = std::regex_match(input.begin(), input.end(), m, regex);
+    const auto expected = regex->match(input);
     const auto groups = component->exec(input);
-    ASSERT_EQ(groups.has_value(), expected);
-    if (!expected)
-      continue;
-    ASSERT_EQ(groups->size() + 1, m.size());
-    for (std::size_t i = 0; i < groups->size(); ++i) {
-      EXPECT_EQ((*groups)[i].has_value(), m[i + 1].matched) << "group " << i;
-      if (m[i + 1].matched) {
-        EXPECT_EQ(*(*groups)[i], m[i + 1].str()) << "group " << i;
-      }
-    }
+    EXPECT_EQ(groups, expected);
   }
 }
 

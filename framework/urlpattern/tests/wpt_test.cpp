@@ -24,37 +24,29 @@ constexpr const char* kComponents[] = {"protocol", "username", "password", "host
 // Cases this implementation leaves out, by their pattern and input arguments, and why.
 struct LeftOut {
   const char* pattern;
-  const char* inputs;  // "null" for a case without inputs
+  const char* inputs;  // "null" for a case without inputs, nullptr for any inputs
   const char* reason;
 };
 const LeftOut kLeftOut[] = {
     // Argument forms that only exist in a dynamically typed binding: the typed API has no
-    // dictionary-with-base-URL overload and takes options only in the options slot.
+    // dictionary-with-base-URL overload.
     {R"~([{"pathname":"/foo/bar"}])~", R"~([{"pathname":"/foo/bar"},"https://example.com"])~",
      "JavaScript-only call: dictionary input with a base URL"},
     {R"~([{"pathname":"/foo"},"https://example.com"])~", "null",
      "JavaScript-only call: dictionary pattern with a base URL"},
-    {R"~(["/foo?bar#baz",{"ignoreCase":true},"https://example.com:8080"])~",
-     R"~([{"baseURL":"https://example.com:8080","hash":"BAZ","pathname":"/FOO","search":"BAR"}])~",
-     "JavaScript-only call: options passed as the base URL"},
-    // Regular-expression groups are compiled by std::regex, whose ECMAScript dialect is older
-    // than the Unicode-sets mode the Standard compiles with.
-    {R"~([{"pathname":"/(\\m)"}])~", "null",
-     "regexp: std::regex accepts the identity escape `\\m` that Unicode mode rejects"},
-    {R"~([{"pathname":"/([[a-z]--a])"}])~", R"~([{"pathname":"/z"}])~",
+    // Regular-expression groups are compiled by PCRE2 10.42, which has no class set operations
+    // of the Unicode-sets mode the Standard compiles with; such a pattern is refused.
+    {R"~([{"pathname":"/([[a-z]--a])"}])~", nullptr,
      "regexp: class set subtraction `--` is unsupported"},
-    {R"~([{"pathname":"/([\\d&&[0-1]])"}])~", R"~([{"pathname":"/0"}])~",
+    {R"~([{"pathname":"/([\\d&&[0-1]])"}])~", nullptr,
      "regexp: class set intersection `&&` is unsupported"},
-    // Needs emoji domain labels, which the URL Standard's IDNA (UTS #46) accepts.
-    {R"~(["http://🚲.com/"])~", R"~(["http://🚲.com/"])~",
-     "URL parser: framework/url (IDNA2008 via libidn2) refuses the emoji domain label"},
 };
 
 const LeftOut* left_out(const json& entry) {
   const std::string pattern = entry["pattern"].dump();
   const std::string inputs = entry.value("inputs", json()).dump();
   for (const LeftOut& item : kLeftOut) {
-    if (pattern == item.pattern && inputs == item.inputs)
+    if (pattern == item.pattern && (item.inputs == nullptr || inputs == item.inputs))
       return &item;
   }
   return nullptr;
@@ -313,7 +305,7 @@ std::string run_case(const json& entry) {
 
 TEST(UrlPatternWpt, TestData) {
   const char* dir = TOLVAN_TESTDATA_DIR;
-  const std::string path = std::string(dir) + "/wpt/urlpatterntestdata.json";
+  const std::string path = std::string(dir) + "/wpt-2026/urlpatterntestdata.json";
   std::ifstream file(path);
   if (!file) {
     const char* ci = std::getenv("CI");

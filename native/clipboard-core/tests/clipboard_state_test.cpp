@@ -43,11 +43,17 @@ struct FakeClipboard : fw::app::ClipboardFacility {
   ClipboardError text_error{ClipboardErrorKind::kContentNotAvailable, {}};
   std::optional<ClipboardError> set_error;
 
-  fw::app::ClipboardResult<ClipboardImage> get_image() override {
-    if (image)
-      return *image;
-    return image_error;
+  // As the facility must: the size is judged before the pixels are handed out.
+  fw::app::ClipboardResult<ClipboardImage> get_image(
+      const fw::app::ImageSizeCheck& check) override {
+    if (!image)
+      return image_error;
+    if (auto judged = check(image->width, image->height); !judged)
+      return ClipboardError{ClipboardErrorKind::kImageRefused, judged.error()};
+    ++pixels_handed_out;
+    return *image;
   }
+  int pixels_handed_out = 0;
   fw::app::ClipboardResult<std::string> get_text() override {
     if (text)
       return *text;
@@ -127,6 +133,12 @@ TEST(ReadClipboard, ImageWinsOverTextAndTextComesWhenNoImageCanBeRead) {
        "text",
        {},
        kDimensionLimit},
+      {ClipboardImage{20000, 20000, {}}, {}, "text", {}, kDimensionLimit},
+      {ClipboardImage{std::size_t{1} << 32, std::size_t{1} << 32, {}},
+       {},
+       "text",
+       {},
+       "Image dimensions overflow"},
       {ClipboardImage{2, 2, std::vector<std::uint8_t>(15)},
        {},
        "text",
@@ -142,6 +154,10 @@ TEST(ReadClipboard, ImageWinsOverTextAndTextComesWhenNoImageCanBeRead) {
     if (!c.message.empty()) {
       ASSERT_FALSE(read);
       EXPECT_EQ(read.error(), c.message);
+      // Refused by its size alone: the pixels were never asked for.
+      if (c.message != "Invalid clipboard pixel buffer" && c.image) {
+        EXPECT_EQ(h.clipboard().pixels_handed_out, 0) << c.message;
+      }
     } else if (!c.expected_text.empty()) {
       ASSERT_TRUE(read) << read.error();
       const auto* text = std::get_if<ClipboardContent::Text>(&read->value);

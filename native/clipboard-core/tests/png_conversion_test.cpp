@@ -1,6 +1,9 @@
 #include <libdeflate.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <random>
 #include <set>
 #include <string>
@@ -287,6 +290,108 @@ TEST(DecodePngToRgba, NonPngBytesGiveTheDecodersText) {
     EXPECT_TRUE(image.error().starts_with(kFormatError)) << image.error();
     EXPECT_GT(image.error().size(), kFormatError.size());
   }
+}
+
+// The peak of this process's resident memory since the last reset_peak_memory, in bytes.
+std::size_t peak_memory_growth_since(std::size_t start) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:"))
+      return std::stoul(line.substr(6)) * 1024 - start;
+  }
+  ADD_FAILURE() << "no VmHWM";
+  return 0;
+}
+// Resets the peak to what is resident now and gives that figure.
+std::size_t reset_peak_memory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return peak_memory_growth_since(0);
+}
+
+// A 1 x 1 RGBA header and then `rest`, as the bytes of a PNG file.
+std::vector<std::uint8_t> tiny_header_then(const std::vector<std::uint8_t>& rest) {
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  append_chunk(png, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0});
+  png.insert(png.end(), rest.begin(), rest.end());
+  return png;
+}
+
+// A chunk header announcing 0x7fffffff bytes, with nothing after it.
+std::vector<std::uint8_t> endless_chunk(std::string_view type) {
+  std::vector<std::uint8_t> header = {0x7f, 0xff, 0xff, 0xff};
+  for (char c : type)
+    header.push_back(static_cast<std::uint8_t>(c));
+  return header;
+}
+
+// A zTXt chunk whose text inflates to `inflated` bytes of zeros.
+std::vector<std::uint8_t> ztxt_bomb(std::size_t inflated) {
+  std::vector<std::uint8_t> data = {'b', 'o', 'm', 'b', 0, 0};  // keyword, compression method
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+  const std::vector<std::uint8_t> zeros(1 << 20, 0);
+  std::vector<std::uint8_t> out(1 << 16);
+  for (std::size_t fed = 0; fed < inflated;) {
+    const std::size_t piece = std::min(zeros.size(), inflated - fed);
+    fed += piece;
+    z.next_in = const_cast<std::uint8_t*>(zeros.data());
+    z.avail_in = static_cast<uInt>(piece);
+    const int flush = fed == inflated ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, flush);
+      data.insert(data.end(), out.data(), out.data() + (out.size() - z.avail_out));
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return data;
+}
+
+TEST(DecodePngToRgba, ChunksThatDoNotMatterAreSkippedUnread) {
+  // 41 bytes: the signature, the header and a text chunk that announces 2 GiB (in Base64
+  // iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJf////3RFWHQ=).
+  const auto text_2gib = tiny_header_then(endless_chunk("tEXt"));
+  ASSERT_EQ(text_2gib.size(), 41u);
+  std::vector<std::uint8_t> bomb_chunk;
+  append_chunk(bomb_chunk, "zTXt", ztxt_bomb(std::size_t{1} << 30));
+  ASSERT_LT(bomb_chunk.size(), 1u << 21);
+  const std::pair<std::string, std::vector<std::uint8_t>> files[] = {
+      {"tEXt", text_2gib},
+      {"zTXt", tiny_header_then(endless_chunk("zTXt"))},
+      {"iTXt", tiny_header_then(endless_chunk("iTXt"))},
+      {"sPLT", tiny_header_then(endless_chunk("sPLT"))},
+      {"iCCP", tiny_header_then(endless_chunk("iCCP"))},
+      {"unknown", tiny_header_then(endless_chunk("ruSt"))},
+      {"zTXt bomb", tiny_header_then(bomb_chunk)},
+  };
+  for (const auto& [name, png] : files) {
+    const std::size_t start = reset_peak_memory();
+    const auto image = decode_png_to_rgba(png);
+    ASSERT_FALSE(image) << name;
+    EXPECT_TRUE(image.error().starts_with(kFormatError)) << name << ": " << image.error();
+    EXPECT_LT(peak_memory_growth_since(start), 8u << 20) << name;
+  }
+}
+
+TEST(DecodePngToRgba, AFileWithLargeChunksBesideItsImageStillDecodes) {
+  const auto image = samples::noise(13, 7, 5);
+  const auto plain = samples::write_rgba_with_libpng(image, 6, PNG_ALL_FILTERS);
+  // The header, then a bomb, a large text and an unknown chunk, then the rest of the file.
+  std::vector<std::uint8_t> png(plain.begin(), plain.begin() + 33);
+  append_chunk(png, "zTXt", ztxt_bomb(std::size_t{1} << 28));
+  std::vector<std::uint8_t> text = {'k', 0};
+  text.resize(5 << 20, 'x');
+  append_chunk(png, "tEXt", text);
+  append_chunk(png, "ruSt", std::vector<std::uint8_t>(3 << 20, 7));
+  png.insert(png.end(), plain.begin() + 33, plain.end());
+
+  const std::size_t start = reset_peak_memory();
+  const auto decoded = decode_png_to_rgba(png);
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_TRUE(decoded->bytes == image.bytes);
+  EXPECT_LT(peak_memory_growth_since(start), 8u << 20);
 }
 
 // Files of every colour type and bit depth, with the RGBA8 pixels they must decode to.

@@ -21,8 +21,8 @@ class GoldenShellInitScript : public ::testing::Test {
 const std::string native_info_with_scheme =
     "\n"
     "        if (window.top === window && (location.hostname === 'technician.tolvansupport.com' "
-    "|| location.hostname.endsWith('.tolvansupport.com') || location.hostname === 'localhost' "
-    "|| location.protocol === 'app:')) {\n"
+    "|| location.hostname.endsWith('.tolvansupport.com') "
+    "|| (location.protocol === 'app:' && location.hostname === 'Embedded'))) {\n"
     "            window.__TOLVAN_SUPPORT_NATIVE__ = Object.freeze("
     "{\"authScheme\":\"tolvansupport\","
     "\"checkUrl\":\"https://technician.tolvansupport.com/__native/check-for-updates\","
@@ -33,8 +33,8 @@ const std::string native_info_with_scheme =
 const std::string native_info_without_scheme =
     "\n"
     "        if (window.top === window && (location.hostname === 'technician.tolvansupport.com' "
-    "|| location.hostname.endsWith('.tolvansupport.com') || location.hostname === 'localhost' "
-    "|| location.protocol === 'app:')) {\n"
+    "|| location.hostname.endsWith('.tolvansupport.com') "
+    "|| (location.protocol === 'app:' && location.hostname === 'Embedded'))) {\n"
     "            window.__TOLVAN_SUPPORT_NATIVE__ = Object.freeze("
     "{\"authScheme\":null,"
     "\"checkUrl\":\"https://technician.tolvansupport.com/__native/check-for-updates\","

@@ -3,7 +3,7 @@
 //
 //   tolvan-bridge-host LABEL PAGE_FILE
 //
-// PAGE_FILE is read once at start and served from memory as app://localhost/index.html.
+// PAGE_FILE is read once at start and served from memory as app://Embedded/index.html.
 
 #include <cstdio>
 #include <fstream>

@@ -92,3 +92,18 @@ def exit_code_of(pid, timeout):
             raise TimeoutError(f"process {pid} still running after {timeout} s")
         time.sleep(0.02)
 
+
+
+def status_kib(pid, field):
+    """A figure of /proc/PID/status in KiB, such as "VmRSS" or "VmHWM"."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    raise KeyError(field)
+
+
+def reset_peak_memory(pid):
+    """Makes the peak resident set size (VmHWM) of the process start again from the current one."""
+    with open(f"/proc/{pid}/clear_refs", "w") as f:
+        f.write("5")

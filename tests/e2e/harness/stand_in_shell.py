@@ -84,7 +84,7 @@ class StandIn(Gtk.Application):
         box.pack_start(build_menu_bar(), False, False, 0)
         box.pack_start(view, True, True, 0)
         self.window.add(box)
-        view.load_uri("app://localhost/index.html")
+        view.load_uri("app://Embedded/index.html")
         self.window.show_all()
 
     def do_command_line(self, command_line):

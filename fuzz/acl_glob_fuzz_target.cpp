@@ -1,0 +1,28 @@
+// libFuzzer target for the window-label globs: the input is a pattern, a line break and a label.
+// Matching must end quickly whatever the pattern (the per-input time limit catches backtracking),
+// a pattern refused by the check matches nothing, and a pattern without special characters
+// matches exactly itself.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "framework/acl/glob.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = input.find('\n');
+  const std::string_view pattern = input.substr(0, split);
+  const std::string_view label =
+      split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+  const bool matches = fw::acl::glob_matches(pattern, label);
+  if (!fw::acl::check_glob(pattern)) {
+    if (matches)
+      std::abort();
+    return 0;
+  }
+  if (pattern.find_first_of("*?[\\") == std::string_view::npos && matches != (pattern == label))
+    std::abort();
+  return 0;
+}
