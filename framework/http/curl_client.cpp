@@ -16,8 +16,9 @@ namespace fw::http {
 namespace detail {
 namespace {
 
-// Bytes libcurl reads from the connection at a time, and so the largest piece a sink gets.
-constexpr long kReceiveBufferSize = 256 * 1024;
+// Bytes libcurl reads from the connection at a time, and so the largest piece a sink gets. Over
+// TLS each read returns one record, 16 KiB at most, so a larger buffer would only cost memory.
+constexpr long kReceiveBufferSize = 16 * 1024;
 
 bool curl_ready() {
   static std::once_flag once;

@@ -5,14 +5,37 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 
 #include "framework/base/os_error.h"
 
 namespace tolvan {
 namespace {
 
-constexpr std::size_t kChunkSize = 1 << 20;
-constexpr std::size_t kBuffers = 4;
+constexpr std::size_t kChunkSize = 256 * 1024;
+constexpr std::size_t kChunks = 16;
+constexpr std::size_t kWakeBatch = 4;
+// Bytes per write call. Linux takes a larger write into larger page-cache pages, and writes of
+// 256 KiB and more were measured up to four times slower per byte than writes of 64 KiB.
+constexpr std::size_t kWriteSize = 64 * 1024;
+
+// Writes all of `chunk`, going on after a partial write.
+std::optional<std::string> write_whole(int fd, std::span<const char> chunk) {
+  while (!chunk.empty()) {
+    const ssize_t written = ::write(fd, chunk.data(), std::min(chunk.size(), kWriteSize));
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return fw::os_error_text(errno);
+    }
+    if (written == 0) {
+      return "failed to write whole buffer";
+    }
+    chunk = chunk.subspan(static_cast<std::size_t>(written));
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -30,121 +53,70 @@ fw::Result<std::unique_ptr<InstallerWriter>> InstallerWriter::create(
 }
 
 InstallerWriter::InstallerWriter(int fd, fw::digest::Sha256 digest)
-    : fd_(fd), digest_(std::move(digest)) {
-  for (std::size_t i = 0; i + 1 < kBuffers; ++i) {
-    empty_.emplace_back().reserve(kChunkSize);
-  }
-  filling_.reserve(kChunkSize);
-  thread_ = std::thread([this] { write_chunks(); });
-}
+    : fd_(fd),
+      digest_(std::move(digest)),
+      ring_(kChunks, kChunkSize, kWakeBatch),
+      file_writer_([this] { write_chunks(); }),
+      digester_([this] { digest_chunks(); }) {}
 
 InstallerWriter::~InstallerWriter() {
-  {
-    std::lock_guard lock(mutex_);
-    ending_ = true;
-  }
-  changed_.notify_all();
-  thread_.join();
+  end_readers();
   if (fd_ >= 0) {
     ::close(fd_);
   }
 }
 
 fw::Result<void> InstallerWriter::add(std::span<const char> bytes) {
-  while (!bytes.empty()) {
-    const std::size_t taken = std::min(kChunkSize - filling_.size(), bytes.size());
-    filling_.insert(filling_.end(), bytes.begin(), bytes.begin() + taken);
-    bytes = bytes.subspan(taken);
-    if (filling_.size() == kChunkSize) {
-      hand_over();
-    }
+  if (auto failed = failure()) {
+    return fw::fail(std::move(*failed));
   }
-  std::lock_guard lock(mutex_);
-  if (failure_) {
-    return fw::fail(*failure_);
-  }
+  ring_.append(bytes);
   return fw::success();
 }
 
-// Queues the filled buffer and takes an empty one, waiting for the writer to free one. After a
-// failed write nothing more is queued.
-void InstallerWriter::hand_over() {
-  std::unique_lock lock(mutex_);
-  if (failure_) {
-    filling_.clear();
-    return;
-  }
-  full_.push_back(std::move(filling_));
-  changed_.notify_all();
-  changed_.wait(lock, [this] { return !empty_.empty(); });
-  filling_ = std::move(empty_.back());
-  empty_.pop_back();
-}
-
 fw::Result<std::string> InstallerWriter::finish() {
-  if (!filling_.empty()) {
-    hand_over();
-  }
-  std::optional<std::string> failure;
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return full_.empty() && !writing_; });
-    failure = failure_;
-  }
+  end_readers();
   ::close(fd_);
   fd_ = -1;
-  if (failure) {
-    return fw::fail(std::move(*failure));
+  if (auto failed = failure()) {
+    return fw::fail(std::move(*failed));
   }
   return digest_.finish_hex();
 }
 
+// After a failed write the chunks are still taken, unwritten, so that the digester and the
+// receiving thread never wait for this one.
 void InstallerWriter::write_chunks() {
-  std::unique_lock lock(mutex_);
-  while (true) {
-    changed_.wait(lock, [this] { return !full_.empty() || ending_; });
-    if (full_.empty()) {
-      return;
+  bool failed = false;
+  while (auto chunk = ring_.next(ChunkReader::file)) {
+    if (failed) {
+      continue;
     }
-    Buffer chunk = std::move(full_.front());
-    full_.pop_front();
-    writing_ = true;
-    const bool failed_before = failure_.has_value();
-    lock.unlock();
-    std::optional<std::string> failure;
-    if (!failed_before) {
-      failure = write_whole(chunk);
-      if (!failure) {
-        digest_.update(chunk);
-      }
-    }
-    lock.lock();
-    writing_ = false;
-    if (failure) {
+    if (auto failure = write_whole(fd_, *chunk)) {
+      std::lock_guard lock(failure_mutex_);
       failure_ = std::move(failure);
+      failed = true;
     }
-    chunk.clear();
-    empty_.push_back(std::move(chunk));
-    changed_.notify_all();
   }
 }
 
-// Writes all of `chunk`, going on after a partial write.
-std::optional<std::string> InstallerWriter::write_whole(std::span<const char> chunk) {
-  while (!chunk.empty()) {
-    const ssize_t written = ::write(fd_, chunk.data(), chunk.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return fw::os_error_text(errno);
-    }
-    if (written == 0) {
-      return "failed to write whole buffer";
-    }
-    chunk = chunk.subspan(static_cast<std::size_t>(written));
+void InstallerWriter::digest_chunks() {
+  while (auto chunk = ring_.next(ChunkReader::digest)) {
+    digest_.update(*chunk);
   }
-  return std::nullopt;
+}
+
+std::optional<std::string> InstallerWriter::failure() {
+  std::lock_guard lock(failure_mutex_);
+  return failure_;
+}
+
+void InstallerWriter::end_readers() {
+  if (file_writer_.joinable()) {
+    ring_.close();
+    file_writer_.join();
+    digester_.join();
+  }
 }
 
 }  // namespace tolvan
