@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "framework/url/parser.h"
+#include "framework/url/tests/same_components.h"
 #include "framework/url/url.h"
 
 namespace {
@@ -30,14 +31,6 @@ const Url& base_of(std::string_view text) {
     return *custom;
   }
   return *opaque;
-}
-
-bool same_components(const Url& a, const Url& b) {
-  return a.href() == b.href() && a.scheme() == b.scheme() && a.username() == b.username() &&
-         a.password() == b.password() && a.host_kind() == b.host_kind() &&
-         a.hostname() == b.hostname() && a.port() == b.port() && a.path() == b.path() &&
-         a.query() == b.query() && a.fragment() == b.fragment() &&
-         a.has_opaque_path() == b.has_opaque_path();
 }
 
 void check(const Url& url) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/url/parser.h"
+#include "framework/url/tests/same_components.h"
 #include "framework/url/url.h"
 
 namespace fw::url {
@@ -134,14 +135,6 @@ TEST_P(ParseTest, FastPathAgrees) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParseTest, testing::ValuesIn(kParseCases));
-
-bool same_components(const Url& a, const Url& b) {
-  return a.href() == b.href() && a.scheme() == b.scheme() && a.username() == b.username() &&
-         a.password() == b.password() && a.host_kind() == b.host_kind() &&
-         a.hostname() == b.hostname() && a.port() == b.port() && a.path() == b.path() &&
-         a.query() == b.query() && a.fragment() == b.fragment() &&
-         a.has_opaque_path() == b.has_opaque_path();
-}
 
 // The fast path against the state machine over the fuzz corpus and the sample URLs, each also
 // with its letters in upper case, a port, and cut short at every length: wherever the fast path
