@@ -9,13 +9,12 @@
 #include <string_view>
 
 #include "framework/acl/glob.h"
+#include "fuzz/fuzz_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::size_t split = input.find('\n');
-  const std::string_view pattern = input.substr(0, split);
-  const std::string_view label =
-      split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string_view pattern = take_line(input);
+  const std::string_view label = input;
   const bool matches = fw::acl::glob_matches(pattern, label);
   if (!fw::acl::check_glob(pattern)) {
     if (matches)

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_lines.h"
 #include "native/release-update/semver.h"
 
 using tolvan::SemVer;
@@ -17,9 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::vector<SemVer> versions;
   for (int i = 0; i < 3 && !input.empty(); ++i) {
-    const std::size_t end = input.find('\n');
-    const std::string_view text = input.substr(0, end);
-    input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
+    const std::string_view text = take_line(input);
     const auto version = SemVer::parse(text);
     if (!version) {
       continue;

@@ -12,6 +12,7 @@
 
 #include "framework/url/url.h"
 #include "framework/urlpattern/url_pattern.h"
+#include "fuzz/fuzz_lines.h"
 
 namespace {
 
@@ -42,11 +43,9 @@ bool same_strings(const UrlPattern& a, const UrlPattern& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::size_t line_end = input.find('\n');
-  const std::string_view pattern_text = input.substr(0, line_end);
-  const std::string_view url =
-      line_end == std::string_view::npos ? std::string_view() : input.substr(line_end + 1);
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string_view pattern_text = take_line(input);
+  const std::string_view url = input;
 
   const auto pattern = UrlPattern::create(pattern_text, "https://base.example/dir/page?q#f");
   if (!pattern) {
