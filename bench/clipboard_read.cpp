@@ -31,7 +31,9 @@
 #include "framework/app/clipboard_facility.h"
 #include "framework/app/fatal.h"
 #include "framework/encoding/base64.h"
+#include "framework/app/beside_loop.h"
 #include "framework/gtk/backend.h"
+#include "framework/gtk/clipboard_gtk.h"
 #include "native/clipboard-core/png_conversion.h"
 #include "native/clipboard-core/tests/sample_images.h"
 #include "native/desktop-clipboard/clipboard_jobs.h"
@@ -180,7 +182,7 @@ class XRequestor {
 const fw::app::ImageSizeCheck any_size = [](std::size_t, std::size_t) { return fw::success(); };
 
 fw::app::ClipboardFacility& facility() {
-  static const auto clipboard = fw::app::make_system_clipboard();
+  static const auto clipboard = fw::gtk::make_gtk_clipboard();
   return *clipboard;
 }
 
@@ -258,7 +260,7 @@ void BM_SerializePayload(benchmark::State& state) {
 }
 
 void BM_ReadJob(benchmark::State& state) {
-  const tolvan::DesktopClipboard clipboard(fw::app::make_system_clipboard);
+  const tolvan::DesktopClipboard clipboard(fw::gtk::make_gtk_clipboard);
   for (auto _ : state) {
     auto read = tolvan::read_clipboard_blocking(clipboard);
     if (!read) {
@@ -285,29 +287,24 @@ BENCHMARK(BM_ReadJob)->Apply(stage);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   auto backend = fw::gtk::make_backend();
-  if (auto loop = backend->init_event_loop(); !loop) {
+  // The benchmarks run beside the event loop, which serves the facility's clipboard requests.
+  auto status = fw::app::run_beside_event_loop(*backend, [] {
+    const XclipOwner owner(png_path());
+    if (!owner.ready()) {
+      std::fputs("bench_clipboard_read: xclip did not take the clipboard\n", stderr);
+      return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+  });
+  if (!status) {
     std::fprintf(stderr, "bench_clipboard_read: %s (it needs an X display)\n",
-                 loop.error().c_str());
+                 status.error().c_str());
     return 1;
   }
-  // The benchmarks run beside the event loop, which serves the facility's clipboard requests.
-  std::thread runner;
-  backend->run([&runner] {
-    runner = std::thread([] {
-      int status = 0;
-      {
-        const XclipOwner owner(png_path());
-        if (!owner.ready()) {
-          std::fputs("bench_clipboard_read: xclip did not take the clipboard\n", stderr);
-          status = 1;
-        } else {
-          benchmark::RunSpecifiedBenchmarks();
-        }
-        benchmark::Shutdown();
-      }
-      if (!std::getenv("TOLVAN_BENCH_CLIPBOARD_PNG"))
-        unlink(png_path().c_str());
-      fw::app::exit_now(status);
-    });
-  });
+  if (!std::getenv("TOLVAN_BENCH_CLIPBOARD_PNG"))
+    unlink(png_path().c_str());
+  // The static clipboard handle is not torn down: end at once.
+  fw::app::exit_now(*status);
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "framework/gtk/deep_link_config.h"
+#include "framework/app/deep_link_config.h"
 #include "framework/json/read.h"
 #include "framework/url/url.h"
 #include "native/desktop-auth/auth_callback.h"
@@ -15,9 +15,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (const auto json = fw::json::read_strict(text)) {
-    if (const auto schemes = fw::gtk::deep_link_schemes(*json)) {
+    if (const auto schemes = fw::app::deep_link_schemes(*json)) {
       for (const auto& scheme : *schemes) {
-        if (!fw::gtk::is_url_scheme(scheme))
+        if (!fw::app::is_url_scheme(scheme))
           std::abort();
       }
     }

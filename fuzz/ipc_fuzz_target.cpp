@@ -1,4 +1,4 @@
-// libFuzzer target for the page-call request parser: a call is one JSON object with a string
+// libFuzzer target for the page-call readers (the envelope and the request): a call is one JSON object with a string
 // `cmd` and nothing after it; its arguments never nest deeper than the limit.
 
 #include <cstddef>
@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "framework/ipc/bridge.h"
+#include "framework/ipc/request.h"
 #include "framework/json/read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // The transport's envelope around a call is read the same strict way.
+  (void)fw::ipc::parse_envelope(text);
   const auto request = fw::ipc::parse_request(text);
   if (!request)
     return 0;

@@ -7,17 +7,19 @@
 #include <memory>
 #include <string_view>
 
-#include "framework/app/app_core.h"
+#include "framework/app/builder.h"
+#include "framework/testing/test_backend.h"
 #include "framework/json/read.h"
 #include "native/desktop-clipboard/payload.h"
 
 namespace {
 
-fw::ipc::Message message_with(nlohmann::json payload) {
-  static const fw::app::App app(std::make_shared<fw::app::AppCore>());
+fw::app::Message message_with(nlohmann::json payload) {
+  static const fw::app::App app =
+      fw::app::Builder(std::make_unique<fw::testing::TestBackend>()).build({}).value();
   nlohmann::json args = nlohmann::json::object();
   args["payload"] = std::move(payload);
-  return fw::ipc::Message{"clipboard_write", std::move(args), nullptr, app};
+  return fw::app::Message{"clipboard_write", std::move(args), nullptr, app};
 }
 
 }  // namespace

@@ -5,29 +5,41 @@
 namespace fw::app {
 
 const Config& App::config() const {
-  return core_->context.config;
+  return core_->context().config;
 }
 
 const PackageInfo& App::package_info() const {
-  return core_->context.package_info;
+  return core_->context().package_info;
 }
 
 WindowHandle App::get_webview_window(std::string_view label) const {
-  auto it = core_->windows.find(label);
-  return it == core_->windows.end() ? nullptr : it->second;
+  return core_->window(label);
+}
+
+Result<std::optional<Menu>> App::set_menu(Menu menu) const {
+  return core_->set_menu(std::move(menu));
+}
+
+void App::on_menu_event(std::function<void(App&, const MenuEvent&)> handler) const {
+  core_->on_menu_event(std::move(handler));
 }
 
 Facility* App::find_facility(bool (*match)(Facility*)) const {
-  for (auto& facility : core_->facilities) {
-    if (match(facility.get()))
-      return facility.get();
-  }
-  return nullptr;
+  return core_->find_facility(match);
 }
 
 std::shared_ptr<void> App::find_state(std::type_index type) const {
-  auto it = core_->states.find(type);
-  return it == core_->states.end() ? nullptr : it->second;
+  return core_->find_state(type);
+}
+
+WeakApp App::weak() const {
+  return WeakApp(core_);
+}
+
+std::optional<App> WeakApp::lock() const {
+  if (auto core = core_.lock())
+    return App(std::move(core));
+  return std::nullopt;
 }
 
 }  // namespace fw::app

@@ -14,7 +14,12 @@
 namespace fw::app {
 
 class AppCore;
+class WeakApp;
 class WindowBuilder;
+class App;
+
+// Hands the thread to the event loop of `app`'s back end; never returns (framework/app/builder.h).
+[[noreturn]] void run(App app);
 
 // The application handle: shared and reference-counted; copies refer to one application.
 class App {
@@ -48,13 +53,27 @@ class App {
     return std::static_pointer_cast<T>(find_state(typeid(T)));
   }
 
-  AppCore& core() const { return *core_; }
+  // A reference that does not keep the application alive, for what lives inside it.
+  WeakApp weak() const;
 
  private:
+  friend class WindowBuilder;
+  friend void run(App app);
+
   Facility* find_facility(bool (*match)(Facility*)) const;
   std::shared_ptr<void> find_state(std::type_index type) const;
 
   std::shared_ptr<AppCore> core_;
+};
+
+class WeakApp {
+ public:
+  explicit WeakApp(std::weak_ptr<AppCore> core) : core_(std::move(core)) {}
+  // The application, while it is there.
+  std::optional<App> lock() const;
+
+ private:
+  std::weak_ptr<AppCore> core_;
 };
 
 }  // namespace fw::app

@@ -5,14 +5,18 @@
 
 #include "framework/app/app.h"
 #include "framework/app/app_core.h"
+#include "framework/app/backend.h"
 #include "framework/app/context.h"
 
 namespace fw::app {
 
-// Collects what the application is made of, then builds it.
+// Collects what the application is made of, then builds it on one back end.
 class Builder {
  public:
   explicit Builder(std::unique_ptr<Backend> backend);
+
+  // The back end the application is built on, for its facilities.
+  Backend& backend() { return core_->backend(); }
 
   // Facilities start in the order of adding; a later one under the same name replaces an earlier.
   Builder& facility(std::unique_ptr<Facility> facility);
@@ -23,12 +27,12 @@ class Builder {
 
   template <class T>
   Builder& manage(std::shared_ptr<T> state) {
-    core_->states.emplace(std::type_index(typeid(T)), std::move(state));
+    core_->add_state(std::type_index(typeid(T)), std::move(state));
     return *this;
   }
 
-  // Creates the event loop and starts the facilities. The error text is a developer rendering
-  // that names the failure's kind.
+  // Creates the event loop on the calling thread, which becomes the event-loop thread, and starts
+  // the facilities. The error text is a developer rendering that names the failure's kind.
   Result<App> build(Context context) &&;
 
  private:

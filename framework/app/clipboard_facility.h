@@ -80,7 +80,4 @@ class ClipboardFacility {
   virtual ClipboardResult<void> set_image(ClipboardImage image) = 0;
 };
 
-// The system clipboard of the platform this program is built for.
-std::unique_ptr<ClipboardFacility> make_system_clipboard();
-
 }  // namespace fw::app

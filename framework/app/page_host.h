@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "framework/url/url.h"
@@ -16,6 +17,10 @@ inline constexpr std::string_view local_host = "Embedded";
 inline bool is_local_page(const url::Url& url) {
   return url.scheme() == local_scheme && url.hostname() == local_host;
 }
+
+// The address a window of the configuration opens first: an absolute URL as it is, anything else
+// as the key of an embedded page.
+std::string window_start_url(const std::string& configured);
 
 // The page-side expression that reaches the invoke function: called with a command name and an
 // optional argument object, it returns a promise of the command's result.

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "framework/app/app.h"
-#include "framework/app/backend.h"
 #include "framework/app/config.h"
 
 namespace fw::app {
@@ -24,7 +23,8 @@ class WindowBuilder {
  private:
   App app_;
   WindowConfig config_;
-  WindowOptions options_;
+  std::string init_script_;
+  std::function<bool(const url::Url&)> on_navigation_;
 };
 
 }  // namespace fw::app

@@ -16,44 +16,24 @@
 #include <utility>
 #include <vector>
 
-#include "framework/app/clipboard_facility.h"
+#include "framework/gtk/clipboard_gtk.h"
+
 #include "framework/app/main_thread.h"
 
-namespace fw::app {
+namespace fw::gtk {
 namespace {
 
-constexpr auto kAnswerTimeLimit = std::chrono::seconds(2);
+using app::ClipboardError;
+using app::ClipboardErrorKind;
+using app::ClipboardFacility;
+using app::ClipboardImage;
+using app::ClipboardResult;
+using app::ImageSizeCheck;
 
-// One answer, given on the event-loop thread and taken on the calling thread. Shared, so that an
-// answer that comes after the caller gave up still has somewhere to go.
-template <class T>
-class PendingAnswer {
- public:
-  void give(T value) {
-    {
-      std::lock_guard lock(mutex_);
-      value_.emplace(std::move(value));
-    }
-    ready_.notify_all();
-  }
-
-  // The answer, or nothing when none came within the time limit.
-  std::optional<T> take() {
-    std::unique_lock lock(mutex_);
-    if (!ready_.wait_for(lock, kAnswerTimeLimit, [this] { return value_.has_value(); })) {
-      return std::nullopt;
-    }
-    return std::move(value_);
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::optional<T> value_;
-};
+constexpr std::chrono::milliseconds kAnswerTimeLimit{2000};
 
 template <class T>
-using Pending = std::shared_ptr<PendingAnswer<T>>;
+using Pending = app::MainAnswerRef<T>;
 
 ClipboardError occupied() {
   return {ClipboardErrorKind::kClipboardOccupied, {}};
@@ -72,24 +52,23 @@ GtkClipboard* system_clipboard() {
 }
 
 // Runs `request` on the event-loop thread with the clipboard, then waits for the answer that it
-// gives to `pending` (now or from a later callback).
+// gives to its pending answer (now or from a later callback).
 template <class T, class Request>
 ClipboardResult<T> ask(Request request) {
-  auto pending = std::make_shared<PendingAnswer<ClipboardResult<T>>>();
-  const bool posted = post_to_main([pending, request = std::move(request)]() mutable {
-    GtkClipboard* clipboard = system_clipboard();
-    if (!clipboard) {
-      pending->give(ClipboardError{ClipboardErrorKind::kClipboardNotSupported, {}});
-      return;
-    }
-    request(clipboard, pending);
-  });
-  if (!posted)
+  using Answer = ClipboardResult<T>;
+  auto answer = app::ask_main<Answer>(
+      [request = std::move(request)](const Pending<Answer>& pending) mutable {
+        GtkClipboard* clipboard = system_clipboard();
+        if (!clipboard)
+          return pending->give(ClipboardError{ClipboardErrorKind::kClipboardNotSupported, {}});
+        request(clipboard, pending);
+      },
+      kAnswerTimeLimit);
+  if (answer)
+    return std::move(answer).value();
+  if (answer.error() == app::MainCallError::kLoopGone)
     return ClipboardError{ClipboardErrorKind::kUnknown, "the event loop has ended"};
-  auto answer = pending->take();
-  if (!answer)
-    return occupied();
-  return std::move(*answer);
+  return occupied();
 }
 
 // Callback data of an asynchronous request: a reference to its pending answer.
@@ -335,8 +314,8 @@ class GtkClipboardFacility final : public ClipboardFacility {
 
 }  // namespace
 
-std::unique_ptr<ClipboardFacility> make_system_clipboard() {
+std::unique_ptr<ClipboardFacility> make_gtk_clipboard() {
   return std::make_unique<GtkClipboardFacility>();
 }
 
-}  // namespace fw::app
+}  // namespace fw::gtk

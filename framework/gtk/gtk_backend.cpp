@@ -5,15 +5,15 @@
 #include <filesystem>
 #include <system_error>
 
-#include "framework/app/app_core.h"
 #include "framework/app/backend.h"
-#include "framework/app/fatal.h"
-#include "framework/app/page_host.h"
 #include "framework/gtk/asset_scheme.h"
 #include "framework/gtk/backend.h"
-#include "framework/gtk/loop_thread.h"
-#include "framework/gtk/menu_bar.h"
+#include "framework/gtk/clipboard_gtk.h"
+#include "framework/gtk/dialog.h"
+#include "framework/gtk/opener.h"
 #include "framework/gtk/webview_window.h"
+#include "framework/posix/deep_link.h"
+#include "framework/posix/single_instance.h"
 
 namespace fw::gtk {
 namespace {
@@ -32,54 +32,65 @@ void prefer_shared_memory_rendering_without_gpu() {
 
 class GtkBackend final : public app::Backend {
  public:
-  Result<void> init_event_loop() override {
+  Result<void> init_event_loop(const app::Context& context) override {
     prefer_shared_memory_rendering_without_gpu();
     if (!gtk_init_check(nullptr, nullptr))
       return fail("cannot open the display");
+    context_ = &context;
     return success();
   }
 
-  Result<app::WindowHandle> create_window(app::AppCore& core, const app::WindowConfig& config,
-                                          app::WindowOptions options) override {
-    FW_TRY(auto window,
-           GtkWebViewWindow::create(core, web_context(core), config, std::move(options)));
-    if (core.menu)
-      window->set_menu_bar(build_menu_bar(core, *window, *core.menu));
-    return app::WindowHandle(window);
-  }
+  void run_event_loop() override { gtk_main(); }
+  void quit_event_loop() override { gtk_main_quit(); }
 
-  Result<void> set_menu(app::AppCore& core, const app::Menu& menu) override {
-    for (auto& [label, handle] : core.windows) {
-      auto* window = static_cast<GtkWebViewWindow*>(handle.get());
-      window->set_menu_bar(build_menu_bar(core, *window, menu));
-    }
-    return success();
-  }
-
-  [[noreturn]] void run(std::function<void()> on_ready) override {
-    auto* ready = new std::function<void()>(std::move(on_ready));
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
+  // Always queued on the default main context, so the job runs on the event-loop thread even when
+  // the loop is not turning yet.
+  void queue_on_loop(std::function<void()> job) override {
+    using Job = std::function<void()>;
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(
+        source,
         [](gpointer data) -> gboolean {
-          (*static_cast<std::function<void()>*>(data))();
+          (*static_cast<Job*>(data))();
           return G_SOURCE_REMOVE;
         },
-        ready, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-    gtk_main();
-    // The last window has closed: end at once, without waiting for running tasks.
-    app::exit_now(0);
+        new Job(std::move(job)), [](gpointer data) { delete static_cast<Job*>(data); });
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
+  }
+
+  Result<std::shared_ptr<app::NativeWindow>> create_window(const app::WindowConfig& config,
+                                                           app::WindowOptions options) override {
+    FW_TRY(auto window,
+           GtkWebViewWindow::create(*context_, web_context(), config, std::move(options)));
+    return std::shared_ptr<app::NativeWindow>(std::move(window));
+  }
+
+  std::unique_ptr<app::ClipboardFacility> system_clipboard() override {
+    return make_gtk_clipboard();
+  }
+  std::unique_ptr<app::Facility> dialogs() override { return std::make_unique<DialogFacility>(); }
+  std::unique_ptr<app::Facility> opener() override { return std::make_unique<OpenerFacility>(); }
+  std::unique_ptr<app::Facility> single_instance(app::SingleInstanceHandler handler,
+                                                 app::DeepLinkIntegration deep_link) override {
+    return std::make_unique<posix::SingleInstance>(std::move(handler), deep_link);
+  }
+  std::unique_ptr<app::Facility> deep_link() override {
+    return std::make_unique<posix::DeepLinkFacility>();
   }
 
  private:
-  WebKitWebContext* web_context(app::AppCore& core) {
-    if (!context_) {
-      context_ = webkit_web_context_new();
-      register_asset_scheme(context_, core.context.assets);
+  WebKitWebContext* web_context() {
+    if (!web_context_) {
+      web_context_ = webkit_web_context_new();
+      register_asset_scheme(web_context_, context_->assets);
     }
-    return context_;
+    return web_context_;
   }
 
-  WebKitWebContext* context_ = nullptr;
+  const app::Context* context_ = nullptr;
+  WebKitWebContext* web_context_ = nullptr;
 };
 
 }  // namespace

@@ -6,8 +6,9 @@ namespace fw::gtk {
 namespace {
 
 struct Builder {
-  app::AppCore& core;
   GtkWebViewWindow& window;
+  app::WindowHost& host;
+  const app::PackageInfo& package;
 
   template <class F>
   void on_activate(GtkWidget* item, F action) {
@@ -48,17 +49,14 @@ struct Builder {
         label = entry.label;
     }
     if (kind == K::About)
-      label += " " + core.context.package_info.name;
+      label += " " + package.name;
     GtkWidget* item = gtk_menu_item_new_with_label(label.c_str());
     switch (kind) {
       case K::CloseWindow:
         on_activate(item, [w = &window] { (void)w->close(); });
         break;
       case K::Quit:
-        on_activate(item, [c = &core] {
-          for (auto& [label, w] : std::map(c->windows))
-            (void)w->close();
-        });
+        on_activate(item, [h = &host] { h->quit_requested(); });
         break;
       case K::Cut:
         editing(item, WEBKIT_EDITING_COMMAND_CUT);
@@ -76,8 +74,8 @@ struct Builder {
         on_activate(item, [w = &window] { (void)w->minimize(); });
         break;
       case K::About:
-        on_activate(item, [c = &core, w = &window] {
-          const auto& package = c->context.package_info;
+        on_activate(item, [p = &package, w = &window] {
+          const app::PackageInfo& package = *p;
           std::string version = std::to_string(package.version.major) + "." +
                                 std::to_string(package.version.minor) + "." +
                                 std::to_string(package.version.patch);
@@ -94,12 +92,7 @@ struct Builder {
   GtkWidget* custom(const app::MenuItem& entry) {
     GtkWidget* item = gtk_menu_item_new_with_label(entry.text.c_str());
     gtk_widget_set_sensitive(item, entry.enabled);
-    on_activate(item, [c = &core, id = entry.id] {
-      if (!c->menu_handler)
-        return;
-      app::App app = c->handle();
-      c->menu_handler(app, app::MenuEvent{id});
-    });
+    on_activate(item, [h = &host, id = entry.id] { h->menu_item_activated(id); });
     return item;
   }
 
@@ -128,8 +121,9 @@ struct Builder {
 
 }  // namespace
 
-GtkWidget* build_menu_bar(app::AppCore& core, GtkWebViewWindow& window, const app::Menu& menu) {
-  Builder builder{core, window};
+GtkWidget* build_menu_bar(GtkWebViewWindow& window, app::WindowHost& host,
+                          const app::PackageInfo& package, const app::Menu& menu) {
+  Builder builder{window, host, package};
   GtkWidget* bar = gtk_menu_bar_new();
   for (const auto& submenu : menu.submenus) {
     gtk_menu_shell_append(GTK_MENU_SHELL(bar), builder.submenu(submenu));

@@ -4,22 +4,13 @@
 
 #include "framework/app/main_thread.h"
 #include "framework/app/page_host.h"
-#include "framework/gtk/on_main.h"
-#include "framework/ipc/bridge.h"
-#include "framework/ipc/event_hub.h"
-#include "framework/ipc/page_scripts.h"
+#include "framework/gtk/bridge_scripts.h"
+#include "framework/gtk/menu_bar.h"
 
 namespace fw::gtk {
 namespace {
 
 const Error window_closed{"the window is closed"};
-
-std::string start_url(const std::string& configured) {
-  if (auto absolute = url::Url::parse(configured))
-    return std::string(absolute->href());
-  std::string local = std::string(app::local_scheme) + "://" + std::string(app::local_host) + "/";
-  return local + configured;
-}
 
 // Holds a pending reply of the page's bridge call; answers or releases it on the event loop.
 class PendingReply {
@@ -36,9 +27,7 @@ class PendingReply {
     });
   }
 
-  void answer(bool ok, const std::string& payload) const {
-    std::string text = ok ? "{\"ok\":true,\"value\":" + payload + "}"
-                          : "{\"ok\":false,\"error\":" + nlohmann::json(payload).dump() + "}";
+  void answer(const std::string& text) const {
     JSCValue* value = jsc_value_new_string(context_, text.c_str());
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
@@ -78,11 +67,11 @@ gboolean answer_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpoint
 
 }  // namespace
 
-Result<std::shared_ptr<GtkWebViewWindow>> GtkWebViewWindow::create(app::AppCore& core,
-                                                                   WebKitWebContext* context,
-                                                                   const app::WindowConfig& config,
-                                                                   app::WindowOptions options) {
-  std::shared_ptr<GtkWebViewWindow> self(new GtkWebViewWindow(core, config.label));
+Result<std::shared_ptr<GtkWebViewWindow>> GtkWebViewWindow::create(
+    const app::Context& app_context, WebKitWebContext* context, const app::WindowConfig& config,
+    app::WindowOptions options) {
+  std::shared_ptr<GtkWebViewWindow> self(
+      new GtkWebViewWindow(app_context, std::move(options.host), config.label));
   self->on_navigation_ = std::move(options.on_navigation);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -114,7 +103,7 @@ Result<std::shared_ptr<GtkWebViewWindow>> GtkWebViewWindow::create(app::AppCore&
   if (config.center)
     gtk_window_set_position(gw, GTK_WIN_POS_CENTER);
 
-  const app::RawIcon& icon = core.context.default_window_icon;
+  const app::RawIcon& icon = app_context.default_window_icon;
   if (icon.rgba) {
     // The pixels are compiled in; the pixbuf refers to them in place.
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
@@ -125,7 +114,7 @@ Result<std::shared_ptr<GtkWebViewWindow>> GtkWebViewWindow::create(app::AppCore&
   }
 
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  self->install_bridge(manager, options.init_script);
+  self->install_bridge(manager, options.top_frame_scripts);
   self->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                              "user-content-manager", manager, nullptr));
   g_object_unref(manager);
@@ -136,7 +125,7 @@ Result<std::shared_ptr<GtkWebViewWindow>> GtkWebViewWindow::create(app::AppCore&
   gtk_container_add(GTK_CONTAINER(window), self->box_);
   self->connect_signals();
 
-  const std::string first = start_url(config.url);
+  const std::string first = app::window_start_url(config.url);
   self->top_frame_navigations_.announce(first);
   webkit_web_view_load_uri(self->view_, first.c_str());
   if (config.maximized)
@@ -157,7 +146,7 @@ GtkWebViewWindow::~GtkWebViewWindow() {
 }
 
 void GtkWebViewWindow::install_bridge(WebKitUserContentManager* manager,
-                                      const std::string& init_script) {
+                                      const std::vector<std::string>& top_frame_scripts) {
   auto add = [manager](WebKitUserScript* script) {
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
@@ -166,26 +155,19 @@ void GtkWebViewWindow::install_bridge(WebKitUserContentManager* manager,
     add(webkit_user_script_new(std::string(text).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   };
-  add(webkit_user_script_new(ipc::hide_navigation_script().data(),
+  add(webkit_user_script_new(hide_navigation_script().data(),
                              WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
-  add_top(ipc::invoke_script());
-  for (const auto& facility : core_.facilities) {
-    if (std::string_view script = facility->page_script(); !script.empty())
-      add_top(script);
-  }
-  if (!init_script.empty()) {
-    add(webkit_user_script_new(init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
-  }
+  for (const std::string& script : top_frame_scripts)
+    add_top(script);
   add(webkit_user_script_new_for_world(
-      ipc::bridge_world_script().data(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ipc::bridge_world, nullptr, nullptr));
+      bridge_world_script().data(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_world, nullptr, nullptr));
   webkit_user_content_manager_register_script_message_handler_with_reply(
-      manager, ipc::bridge_handler, ipc::bridge_world);
+      manager, bridge_handler, bridge_world);
   webkit_user_content_manager_register_script_message_handler_in_world(
-      manager, ipc::navigation_handler, ipc::bridge_world);
-  std::string announced = std::string("script-message-received::") + ipc::navigation_handler;
+      manager, navigation_handler, bridge_world);
+  std::string announced = std::string("script-message-received::") + navigation_handler;
   g_signal_connect(
       manager, announced.c_str(),
       G_CALLBACK((+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -198,39 +180,18 @@ void GtkWebViewWindow::install_bridge(WebKitUserContentManager* manager,
       })),
       this);
 
-  std::string signal = std::string("script-message-with-reply-received::") + ipc::bridge_handler;
+  std::string signal = std::string("script-message-with-reply-received::") + bridge_handler;
   g_signal_connect(
       manager, signal.c_str(),
       G_CALLBACK((+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                       gpointer data) -> gboolean {
         auto* self = static_cast<GtkWebViewWindow*>(data);
         auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-        ipc::Reply answer([pending](bool ok, std::string payload) {
-          app::post_to_main(
-              [pending, ok, payload = std::move(payload)] { pending->answer(ok, payload); });
-        });
         char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-        auto envelope = nlohmann::json::parse(text ? text : "", nullptr, false);
+        const std::string envelope = text ? text : "";
         g_free(text);
-        const nlohmann::json* request =
-            envelope.is_object() && envelope.contains("request") && envelope["request"].is_string()
-                ? &envelope["request"]
-                : nullptr;
-        const nlohmann::json* address =
-            envelope.is_object() && envelope.contains("url") && envelope["url"].is_string()
-                ? &envelope["url"]
-                : nullptr;
-        auto parsed = request ? ipc::parse_request(request->get<std::string>())
-                              : Result<ipc::Request>(fail("malformed page call"));
-        auto page_url = address ? url::Url::parse(address->get<std::string>())
-                                : Result<url::Url>(fail("no page address"));
-        if (!parsed || !page_url) {
-          answer.reject(parsed ? page_url.error() : parsed.error());
-          return TRUE;
-        }
-        ipc::PageOrigin page{app::is_local_page(*page_url), &*page_url};
-        ipc::handle_request(self->core_, self->shared_from_this(), page, std::move(parsed).value(),
-                            answer);
+        self->host_->page_call(envelope,
+                               [pending](std::string answer) { pending->answer(answer); });
         return TRUE;
       })),
       this);
@@ -257,7 +218,7 @@ void GtkWebViewWindow::connect_signals() {
                    G_CALLBACK((+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                      auto* self = static_cast<GtkWebViewWindow*>(data);
                      if (event == WEBKIT_LOAD_COMMITTED) {
-                       ipc::EventHub::of(self->core_).forget_window(self->label_);
+                       self->host_->page_replaced();
                        auto shown = url::Url::parse(webkit_web_view_get_uri(self->view_));
                        self->showing_embedded_page_ = shown && app::is_local_page(*shown);
                      }
@@ -268,9 +229,7 @@ void GtkWebViewWindow::connect_signals() {
                      self->window_ = nullptr;
                      self->view_ = nullptr;
                      auto keep = self->shared_from_this();
-                     self->core_.windows.erase(self->label_);
-                     if (self->core_.windows.empty())
-                       gtk_main_quit();
+                     self->host_->closed();
                    })),
                    this);
 }
@@ -302,7 +261,7 @@ gboolean GtkWebViewWindow::leave_embedded_page_after_its_frame(WebKitPolicyDecis
   static constexpr char wait_for_frames[] =
       "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));";
   webkit_web_view_call_async_javascript_function(
-      view_, wait_for_frames, -1, nullptr, ipc::bridge_world, nullptr, nullptr,
+      view_, wait_for_frames, -1, nullptr, bridge_world, nullptr, nullptr,
       +[](GObject* view, GAsyncResult* result, gpointer data) {
         auto* pending = WEBKIT_POLICY_DECISION(data);
         if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
@@ -316,9 +275,11 @@ gboolean GtkWebViewWindow::leave_embedded_page_after_its_frame(WebKitPolicyDecis
   return TRUE;
 }
 
-void GtkWebViewWindow::set_menu_bar(GtkWidget* menu_bar) {
+void GtkWebViewWindow::set_menu(const app::Menu& menu) {
+  FW_LOOP_THREAD_ONLY();
   if (!window_)
     return;
+  GtkWidget* menu_bar = build_menu_bar(*this, *host_, context_.package_info, menu);
   if (menu_bar_)
     gtk_widget_destroy(menu_bar_);
   menu_bar_ = menu_bar;
@@ -328,7 +289,7 @@ void GtkWebViewWindow::set_menu_bar(GtkWidget* menu_bar) {
 
 Result<url::Url> GtkWebViewWindow::current_url() const {
   auto self = shared_from_this();
-  return on_main([self]() -> Result<url::Url> {
+  return app::call_on_main([self]() -> Result<url::Url> {
     if (!self->view_)
       return window_closed;
     const char* uri = webkit_web_view_get_uri(self->view_);
@@ -358,7 +319,7 @@ Result<void> GtkWebViewWindow::evaluate_script(std::string script) {
 
 Result<void> GtkWebViewWindow::on_window(void (*action)(GtkWindow*)) {
   auto self = shared_from_this();
-  return on_main([self, action]() -> Result<void> {
+  return app::call_on_main([self, action]() -> Result<void> {
     if (!self->window_)
       return window_closed;
     action(GTK_WINDOW(self->window_));

@@ -6,18 +6,20 @@
 #include <memory>
 #include <string>
 
-#include "framework/app/app_core.h"
+#include <vector>
+
 #include "framework/app/backend.h"
-#include "framework/app/window.h"
+#include "framework/app/context.h"
 #include "framework/gtk/top_frame_navigations.h"
 
 namespace fw::gtk {
 
 // A GTK window holding a menu bar slot and one WebKit web view.
-class GtkWebViewWindow final : public app::WebViewWindow,
+class GtkWebViewWindow final : public app::NativeWindow,
                                public std::enable_shared_from_this<GtkWebViewWindow> {
  public:
-  static Result<std::shared_ptr<GtkWebViewWindow>> create(app::AppCore& core,
+  // `app_context` outlives the window.
+  static Result<std::shared_ptr<GtkWebViewWindow>> create(const app::Context& app_context,
                                                           WebKitWebContext* context,
                                                           const app::WindowConfig& config,
                                                           app::WindowOptions options);
@@ -32,20 +34,25 @@ class GtkWebViewWindow final : public app::WebViewWindow,
   Result<void> minimize() override;
   Result<void> close() override;
 
+  void set_menu(const app::Menu& menu) override;
+
   // Event-loop thread only.
-  void set_menu_bar(GtkWidget* menu_bar);
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
   WebKitWebView* web_view() const { return view_; }
 
  private:
-  GtkWebViewWindow(app::AppCore& core, std::string label) : core_(core), label_(std::move(label)) {}
+  GtkWebViewWindow(const app::Context& context, std::shared_ptr<app::WindowHost> host,
+                   std::string label)
+      : context_(context), host_(std::move(host)), label_(std::move(label)) {}
   Result<void> on_window(void (*action)(GtkWindow*));
-  void install_bridge(WebKitUserContentManager* manager, const std::string& init_script);
+  void install_bridge(WebKitUserContentManager* manager,
+                      const std::vector<std::string>& top_frame_scripts);
   void connect_signals();
   gboolean decide_navigation(WebKitPolicyDecision* decision);
   gboolean leave_embedded_page_after_its_frame(WebKitPolicyDecision* decision);
 
-  app::AppCore& core_;
+  const app::Context& context_;
+  std::shared_ptr<app::WindowHost> host_;
   std::string label_;
   GtkWidget* window_ = nullptr;  // owned by GTK; null once destroyed
   GtkWidget* box_ = nullptr;

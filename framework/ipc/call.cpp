@@ -23,20 +23,6 @@ void Reply::reject(std::string message) const {
     channel_->sink(false, std::move(message));
 }
 
-Result<const nlohmann::json*> argument(const Message& message, std::string_view key) {
-  const std::string prefix = "command " + message.command;
-  if (std::holds_alternative<std::vector<std::uint8_t>>(message.body)) {
-    return fail(prefix + " expected a value for key " + std::string(key) +
-                " but the IPC call used a bytes payload");
-  }
-  const auto& json = std::get<nlohmann::json>(message.body);
-  if (json.is_object()) {
-    if (auto it = json.find(key); it != json.end())
-      return &*it;
-  }
-  return fail(prefix + " missing required key " + std::string(key));
-}
-
 std::string invalid_args(std::string_view key, std::string_view command,
                          std::string_view reader_message) {
   std::string text = "invalid args `";

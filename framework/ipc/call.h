@@ -10,11 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/acl/resolved_entry.h"
-#include "framework/app/app.h"
-#include "framework/app/window.h"
-#include "framework/base/result.h"
-
 namespace fw::ipc {
 
 // The page's arguments: one parsed JSON value (an object for named arguments), or raw bytes.
@@ -36,25 +31,6 @@ class Reply {
   struct Channel;
   std::shared_ptr<Channel> channel_;
 };
-
-struct Message {
-  std::string command;
-  Body body;
-  app::WindowHandle window;  // the calling web-view window
-  app::App app;              // for managed state
-};
-
-// A page call as the bridge hands it to the program's command handler, after the access check.
-struct Call {
-  Message message;
-  Reply reply;
-  std::vector<acl::ResolvedEntry> matched;
-};
-
-// The framework's lookup of a named argument. Fails with
-// "command <cmd> missing required key <key>" or, for a bytes body,
-// "command <cmd> expected a value for key <key> but the IPC call used a bytes payload".
-Result<const nlohmann::json*> argument(const Message& message, std::string_view key);
 
 // "invalid args `<key>` for command `<cmd>`: <reader message>"
 std::string invalid_args(std::string_view key, std::string_view command,

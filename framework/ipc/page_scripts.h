@@ -4,25 +4,9 @@
 
 namespace fw::ipc {
 
-// The isolated script world that holds the transport. Pages cannot see its globals, and it is
-// injected into the top frame only.
-inline constexpr const char* bridge_world = "fw-bridge";
-// The native message handler, registered in that world only.
-inline constexpr const char* bridge_handler = "fwBridge";
-// Hears, in that world, each navigation the top frame's document is about to start.
-inline constexpr const char* navigation_handler = "fwNavigation";
-
-// Main world, top frame, document start: defines window.__FW__, whose one member `invoke` talks
-// to the isolated world through CustomEvents carrying JSON strings.
+// Main world, top frame, document start: defines window.__FW__, whose one member `invoke` hands
+// each call to the back end's transport as a CustomEvent '__fw_request' on the document, carrying
+// the call as a JSON string, and takes the answer from a CustomEvent '__fw_response'.
 std::string_view invoke_script();
-
-// Main world, every frame, document start: the engine's navigation interface, which the bridge
-// world uses to see the top frame's navigations coming, stays out of the pages' sight.
-std::string_view hide_navigation_script();
-
-// The bridge world, top frame, document start: relays requests to the native handler together with
-// the document's own address, and hands the answers back; announces the top frame's own
-// navigations to the navigation handler.
-std::string_view bridge_world_script();
 
 }  // namespace fw::ipc

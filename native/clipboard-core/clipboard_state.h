@@ -13,7 +13,7 @@
 
 namespace tolvan {
 
-// Makes the system clipboard handle; fw::app::make_system_clipboard in the program.
+// Makes the system clipboard handle; the back end's system clipboard in the program.
 using SystemClipboardFactory = std::function<std::unique_ptr<fw::app::ClipboardFacility>()>;
 
 // The clipboard core's state: an optional replacement back end and the system clipboard handle,

@@ -18,7 +18,7 @@ struct Supplied {
   DesktopClipboard clipboard;
 };
 
-fw::Result<Supplied> supplied_arguments(const fw::ipc::Message& message) {
+fw::Result<Supplied> supplied_arguments(const fw::app::Message& message) {
   if (message.window == nullptr) {
     return fw::fail("command " + message.command + " was not called from a web-view window");
   }
@@ -48,7 +48,7 @@ void answer_from_blocking(fw::ipc::Reply reply, Job job, ToJson to_json) {
 
 }  // namespace
 
-void clipboard_read(fw::ipc::Call call) {
+void clipboard_read(fw::app::Call call) {
   auto supplied = supplied_arguments(call.message);
   if (!supplied) {
     call.reply.reject(supplied.error());
@@ -64,7 +64,7 @@ void clipboard_read(fw::ipc::Call call) {
       [](const fw::Result<Payload>& read) { return serialize_payload(*read); });
 }
 
-void clipboard_write(fw::ipc::Call call) {
+void clipboard_write(fw::app::Call call) {
   auto supplied = supplied_arguments(call.message);
   if (!supplied) {
     call.reply.reject(supplied.error());

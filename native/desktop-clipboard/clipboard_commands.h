@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/ipc/call.h"
+#include "framework/app/call.h"
 
 namespace tolvan {
 
@@ -9,9 +9,9 @@ namespace tolvan {
 // holding no worker meanwhile.
 
 // Resolves with the clipboard's Payload as JSON.
-void clipboard_read(fw::ipc::Call call);
+void clipboard_read(fw::app::Call call);
 
 // Takes the argument `payload`; resolves with null.
-void clipboard_write(fw::ipc::Call call);
+void clipboard_write(fw::app::Call call);
 
 }  // namespace tolvan

@@ -123,11 +123,11 @@ std::string serialize_payload(const Payload& payload) {
   return out;
 }
 
-fw::Result<Payload> deserialize_payload(const fw::ipc::Message& message) {
+fw::Result<Payload> deserialize_payload(const fw::app::Message& message) {
   auto wrapped = [&](const std::string& reason) {
     return fw::fail(fw::ipc::invalid_args(kArgument, message.command, reason));
   };
-  auto argument = fw::ipc::argument(message, kArgument);
+  auto argument = fw::app::argument(message, kArgument);
   if (!argument) {
     return wrapped(argument.error());
   }

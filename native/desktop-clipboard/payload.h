@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "framework/base/result.h"
-#include "framework/ipc/call.h"
+#include "framework/app/call.h"
 
 namespace tolvan {
 
@@ -29,6 +29,6 @@ std::string serialize_payload(const Payload& payload);
 // Reads the call's argument `payload`. Either form is accepted: the object, or the array of the
 // tag and the field's value. A failure is the page's rejection text
 // ("invalid args `payload` for command `<command>`: <what is wrong>").
-fw::Result<Payload> deserialize_payload(const fw::ipc::Message& message);
+fw::Result<Payload> deserialize_payload(const fw::app::Message& message);
 
 }  // namespace tolvan

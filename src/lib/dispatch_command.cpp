@@ -7,8 +7,8 @@
 
 namespace tolvan {
 
-bool dispatch_command(fw::ipc::Call call) {
-  using Body = void (*)(fw::ipc::Call);
+bool dispatch_command(fw::app::Call call) {
+  using Body = void (*)(fw::app::Call);
   Body body = nullptr;
   const std::string_view name = call.message.command;
   if (name == "clipboard_read") {

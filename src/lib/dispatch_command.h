@@ -1,11 +1,11 @@
 #pragma once
 
-#include "framework/ipc/call.h"
+#include "framework/app/call.h"
 
 namespace tolvan {
 
 // The program's command handler: starts `clipboard_read` and `clipboard_write` as detached tasks
 // and answers true at once; any other name is released and answered false.
-bool dispatch_command(fw::ipc::Call call);
+bool dispatch_command(fw::app::Call call);
 
 }  // namespace tolvan

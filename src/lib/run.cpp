@@ -5,28 +5,16 @@
 
 #include "dist/launch_assets.h"
 #include "framework/app/builder.h"
-#include "framework/app/clipboard_facility.h"
 #include "framework/app/context_thread.h"
 #include "framework/app/fatal.h"
 #include "framework/base/os_error.h"
 #include "framework/gtk/backend.h"
-#include "framework/gtk/deep_link.h"
-#include "framework/gtk/dialog.h"
-#include "framework/gtk/opener.h"
-#include "framework/gtk/single_instance.h"
-#include "native/desktop-clipboard/desktop_clipboard.h"
-#include "native/desktop-updates/setup.h"
-#include "src/lib/dispatch_command.h"
-#include "src/lib/second_instance.h"
+#include "src/lib/shell.h"
 
 namespace tolvan {
 namespace {
 
 constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
-
-fw::Result<void> setup_hook(fw::app::App& app) {
-  return setup_desktop_shell(app);
-}
 
 }  // namespace
 
@@ -35,16 +23,8 @@ void run() {
 }
 
 void start(ContextBody context_body) {
-  fw::app::Builder builder(fw::gtk::make_backend());
-  builder
-      .facility(std::make_unique<fw::gtk::SingleInstance>(on_second_instance,
-                                                          fw::gtk::DeepLinkIntegration::On))
-      .facility(std::make_unique<fw::gtk::DeepLinkFacility>())
-      .facility(std::make_unique<fw::gtk::DialogFacility>())
-      .facility(std::make_unique<fw::gtk::OpenerFacility>())
-      .setup(setup_hook)
-      .manage(std::make_shared<DesktopClipboard>(fw::app::make_system_clipboard))
-      .invoke_handler(dispatch_command);
+  // The platform this build runs on.
+  fw::app::Builder builder = shell_builder(fw::gtk::make_backend());
 
   auto assets = embedded_assets();
   auto outcome = fw::app::run_on_thread<fw::app::Context>(

@@ -6,7 +6,8 @@ add_executable(clipboard_dual_owner ${CMAKE_CURRENT_LIST_DIR}/clipboard_dual_own
 target_link_libraries(clipboard_dual_owner PRIVATE PkgConfig::GTK_STACK)
 
 add_library(fw_gtk_clipboard_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/clipboard_peers.cpp)
-target_link_libraries(fw_gtk_clipboard_test_support PUBLIC fw_gtk GTest::gtest PRIVATE PkgConfig::X11)
+target_link_libraries(fw_gtk_clipboard_test_support PUBLIC fw_gtk GTest::gtest PkgConfig::GTK_STACK
+  PRIVATE PkgConfig::X11)
 target_compile_definitions(fw_gtk_clipboard_test_support
   PRIVATE FW_CLIPBOARD_DUAL_OWNER="$<TARGET_FILE:clipboard_dual_owner>")
 add_dependencies(fw_gtk_clipboard_test_support clipboard_dual_owner)

@@ -17,7 +17,9 @@
 #include <future>
 #include <thread>
 
+#include "framework/app/beside_loop.h"
 #include "framework/app/main_thread.h"
+#include "framework/gtk/backend.h"
 
 // Last: its macros (None, Bool, Status) would spoil the headers above.
 #include <X11/Xlib.h>
@@ -126,29 +128,19 @@ void remove_temp_dir() {
 }  // namespace
 
 int run_tests_beside_event_loop(int argc, char** argv) {
-  gtk_init(&argc, &argv);
   ::testing::InitGoogleTest(&argc, argv);
-  g_timeout_add(
-      10, [](gpointer) -> gboolean { return ++ticks, G_SOURCE_CONTINUE; }, nullptr);
-  int result = 1;
-  std::thread tests;
-  // Start the tests once the loop turns, so that everything they post waits for this thread.
-  std::function<void()> start = [&] {
-    tests = std::thread([&] {
-      result = RUN_ALL_TESTS();
-      app::post_to_main([] { gtk_main_quit(); });
-    });
-  };
-  g_idle_add(
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      &start);
-  gtk_main();
-  tests.join();
+  auto backend = make_backend();
+  auto result = app::run_beside_event_loop(*backend, [] {
+    g_timeout_add(
+        10, [](gpointer) -> gboolean { return ++ticks, G_SOURCE_CONTINUE; }, nullptr);
+    return RUN_ALL_TESTS();
+  });
   remove_temp_dir();
-  return result;
+  if (!result) {
+    std::fprintf(stderr, "%s\n", result.error().c_str());
+    return 1;
+  }
+  return *result;
 }
 
 int event_loop_ticks() {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/app/clipboard_facility.h"
+#include "framework/gtk/clipboard_gtk.h"
 #include "framework/gtk/tests/clipboard_peers.h"
 
 namespace {
@@ -150,7 +151,7 @@ class SystemClipboard : public ::testing::Test {
  protected:
   void SetUp() override { peers::empty_clipboard(); }
 
-  std::unique_ptr<fw::app::ClipboardFacility> clipboard = fw::app::make_system_clipboard();
+  std::unique_ptr<fw::app::ClipboardFacility> clipboard = fw::gtk::make_gtk_clipboard();
 };
 
 TEST_F(SystemClipboard, EmptyClipboardHasNeitherImageNorText) {

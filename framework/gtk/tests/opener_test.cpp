@@ -9,11 +9,12 @@
 #include <string>
 #include <thread>
 
-#include "framework/gtk/tests/facility_test_support.h"
+#include "framework/posix/tests/facility_test_support.h"
 
 namespace fw::gtk {
 namespace {
 
+namespace testing = posix::testing;
 using testing::Helper;
 using testing::TempDir;
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/app/clipboard_facility.h"
+#include "framework/gtk/clipboard_gtk.h"
 #include "framework/gtk/tests/clipboard_peers.h"
 #include "native/clipboard-core/clipboard_state.h"
 #include "native/clipboard-core/png_conversion.h"
@@ -45,7 +46,7 @@ class CoreOnSystemClipboard : public ::testing::Test {
     return png ? pixels_of(as_text(png->bytes)) : std::vector<std::uint8_t>{};
   }
 
-  tolvan::ClipboardState state{fw::app::make_system_clipboard};
+  tolvan::ClipboardState state{fw::gtk::make_gtk_clipboard};
 };
 
 TEST_F(CoreOnSystemClipboard, ReadsTextOfAnotherProgramByteForByte) {

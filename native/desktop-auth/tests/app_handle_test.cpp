@@ -3,7 +3,7 @@
 
 #include "native/desktop-auth/delivery.h"
 #include "native/desktop-auth/sign_in_start.h"
-#include "native/desktop-auth/tests/test_app.h"
+#include "framework/testing/test_app.h"
 #include "native/desktop-auth/tests/test_doubles.h"
 
 namespace tolvan {
@@ -12,7 +12,7 @@ namespace {
 using testing::parsed;
 using testing::RecordingOpener;
 using testing::RecordingWindow;
-using testing::TestApp;
+using fw::testing::TestApp;
 using testing::with_endpoints;
 
 const std::string start_url =

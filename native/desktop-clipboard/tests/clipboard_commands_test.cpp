@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/endpoints.h"
-#include "framework/app/app_core.h"
+#include "framework/testing/test_app.h"
 #include "framework/encoding/base64.h"
 #include "framework/runtime/runtime.h"
 #include "native/clipboard-core/png_conversion.h"
@@ -95,21 +95,20 @@ class ClipboardCommands : public ::testing::Test {
       state.set_backend(std::move(backend));
       return fw::success();
     });
-    core_->states.emplace(typeid(DesktopClipboard),
-                          std::make_shared<DesktopClipboard>(desktop_clipboard_));
+    test_app_.with_state(std::make_shared<DesktopClipboard>(desktop_clipboard_));
   }
 
   // Starts `command` as the command handler does, as a task on a worker, and waits for its answer.
-  std::future<Answer> start(void (*command)(fw::ipc::Call), fw::ipc::Body body,
+  std::future<Answer> start(void (*command)(fw::app::Call), fw::ipc::Body body,
                             std::string address = session_page(), std::string label = "main") {
     auto answer = std::make_shared<std::promise<Answer>>();
     auto future = answer->get_future();
     auto url = fw::url::Url::parse(address);
     EXPECT_TRUE(url.ok()) << address;
     auto window = std::make_shared<test_support::TestWindow>(std::move(label), *url);
-    fw::ipc::Call call{
-        fw::ipc::Message{command == clipboard_read ? "clipboard_read" : "clipboard_write",
-                         std::move(body), window, fw::app::App(core_)},
+    fw::app::Call call{
+        fw::app::Message{command == clipboard_read ? "clipboard_read" : "clipboard_write",
+                         std::move(body), window, test_app_.app()},
         fw::ipc::Reply([answer](bool ok, std::string text) {
           answer->set_value({ok, std::move(text)});
         }),
@@ -119,7 +118,7 @@ class ClipboardCommands : public ::testing::Test {
     return future;
   }
 
-  Answer run(void (*command)(fw::ipc::Call), fw::ipc::Body body,
+  Answer run(void (*command)(fw::app::Call), fw::ipc::Body body,
              std::string address = session_page(), std::string label = "main") {
     auto future = start(command, std::move(body), std::move(address), std::move(label));
     EXPECT_EQ(future.wait_for(30s), std::future_status::ready);
@@ -147,7 +146,7 @@ class ClipboardCommands : public ::testing::Test {
 
   std::shared_ptr<TestClipboard> clipboard_ = std::make_shared<TestClipboard>();
   DesktopClipboard desktop_clipboard_;
-  std::shared_ptr<fw::app::AppCore> core_ = std::make_shared<fw::app::AppCore>();
+  fw::testing::TestApp test_app_;
 };
 
 std::vector<std::uint8_t> small_png() {

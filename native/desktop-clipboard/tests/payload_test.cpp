@@ -9,8 +9,8 @@
 namespace tolvan {
 namespace {
 
-fw::ipc::Message write_call(fw::ipc::Body body) {
-  return fw::ipc::Message{"clipboard_write", std::move(body), nullptr, fw::app::App(nullptr)};
+fw::app::Message write_call(fw::ipc::Body body) {
+  return fw::app::Message{"clipboard_write", std::move(body), nullptr, fw::app::App(nullptr)};
 }
 
 fw::Result<Payload> read_argument(std::string_view payload_json) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/endpoints.h"
-#include "native/desktop-auth/tests/test_app.h"
+#include "framework/testing/test_app.h"
 #include "native/desktop-auth/tests/test_doubles.h"
 #include "native/desktop-updates/init_script.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 using testing::parsed;
 using testing::RecordingOpener;
-using testing::TestApp;
+using fw::testing::TestApp;
 using testing::with_endpoints;
 
 struct NavigationCase {

@@ -1,2 +1,0 @@
-add_library(fw_gtk_facility_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/facility_test_support.cpp)
-target_link_libraries(fw_gtk_facility_test_support PUBLIC fw_gtk)

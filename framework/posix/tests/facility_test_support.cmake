@@ -1,0 +1,2 @@
+add_library(fw_posix_facility_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/facility_test_support.cpp)
+target_link_libraries(fw_posix_facility_test_support PUBLIC fw_posix)
