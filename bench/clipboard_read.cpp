@@ -28,10 +28,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "framework/app/beside_loop.h"
 #include "framework/app/clipboard_facility.h"
 #include "framework/app/fatal.h"
 #include "framework/encoding/base64.h"
-#include "framework/app/beside_loop.h"
 #include "framework/gtk/backend.h"
 #include "framework/gtk/clipboard_gtk.h"
 #include "native/clipboard-core/png_conversion.h"

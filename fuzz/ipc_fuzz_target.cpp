@@ -1,5 +1,5 @@
-// libFuzzer target for the page-call readers (the envelope and the request): a call is one JSON object with a string
-// `cmd` and nothing after it; its arguments never nest deeper than the limit.
+// libFuzzer target for the page-call readers (the envelope and the request): a call is one JSON
+// object with a string `cmd` and nothing after it; its arguments never nest deeper than the limit.
 
 #include <cstddef>
 #include <cstdint>

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   if (*announced > fw::posix::max_launch_payload)
     std::abort();
-  const std::string_view payload = frame.substr(fw::posix::launch_header_size).substr(0, *announced);
+  const std::string_view payload =
+      frame.substr(fw::posix::launch_header_size).substr(0, *announced);
   const auto launch = fw::posix::decode_launch_payload(payload);
   if (!launch)
     return 0;

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "framework/app/builder.h"
-#include "framework/testing/test_backend.h"
 #include "framework/json/read.h"
+#include "framework/testing/test_backend.h"
 #include "native/desktop-clipboard/payload.h"
 
 namespace {

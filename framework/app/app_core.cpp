@@ -167,8 +167,7 @@ Result<WindowHandle> AppCore::create_window(const WindowConfig& config, std::str
     return fail("a window labelled `" + config.label + "` already exists");
   WindowOptions options{top_frame_scripts(std::move(init_script)), std::move(on_navigation),
                         std::make_shared<Host>(weak_from_this(), config.label)};
-  FW_TRY(std::shared_ptr<NativeWindow> window,
-         backend_->create_window(config, std::move(options)));
+  FW_TRY(std::shared_ptr<NativeWindow> window, backend_->create_window(config, std::move(options)));
   if (menu_)
     window->set_menu(*menu_);
   windows_.emplace(config.label, window);
@@ -216,16 +215,15 @@ void AppCore::route_page_call(const std::string& label, const ipc::PageOrigin& p
   WindowHandle caller = window(label);
   if (!caller)
     return reply.reject("the window is closed");
-  auto matched =
-      context_.access ? context_.access(request.command, label, page) : std::nullopt;
+  auto matched = context_.access ? context_.access(request.command, label, page) : std::nullopt;
   if (!matched)
     return reply.reject(ipc::not_allowed_error(request.command));
   if (request.command.starts_with(event_module_prefix)) {
     const auto* args = std::get_if<nlohmann::json>(&request.body);
-    auto result = events_.serve(
-        [this](std::string_view target) { return window(target); }, label,
-        std::string_view(request.command).substr(event_module_prefix.size()),
-        args ? *args : nlohmann::json());
+    auto result =
+        events_.serve([this](std::string_view target) { return window(target); }, label,
+                      std::string_view(request.command).substr(event_module_prefix.size()),
+                      args ? *args : nlohmann::json());
     if (result) {
       reply.resolve(result->dump());
     } else {

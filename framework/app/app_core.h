@@ -64,8 +64,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   // Judges a page call of window `label` and routes it: refused calls are answered with the
   // not-allowed error before any handler runs; the framework's own modules are served here; the
   // program's commands go to its command handler. Event-loop thread only.
-  void route_page_call(const std::string& label, const ipc::PageOrigin& page,
-                       ipc::Request request, ipc::Reply reply);
+  void route_page_call(const std::string& label, const ipc::PageOrigin& page, ipc::Request request,
+                       ipc::Reply reply);
 
  private:
   class Host;

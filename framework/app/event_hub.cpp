@@ -29,8 +29,8 @@ void EventHub::forget_window(const std::string& window_label) {
   std::erase_if(listeners_, [&](const Listener& l) { return l.window == window_label; });
 }
 
-void EventHub::emit(const WindowLookup& windows, const std::string& event, const nlohmann::json& payload,
-                    const std::string* target) {
+void EventHub::emit(const WindowLookup& windows, const std::string& event,
+                    const nlohmann::json& payload, const std::string* target) {
   for (const Listener& listener : listeners_) {
     if (listener.event != event || (target && listener.window != *target))
       continue;
@@ -40,9 +40,8 @@ void EventHub::emit(const WindowLookup& windows, const std::string& event, const
     nlohmann::json detail = {{"id", listener.id}, {"event", event}, {"payload", payload}};
     // The detail travels as a JSON string literal, so no page text becomes script.
     nlohmann::json detail_text = detail.dump();
-    (void)window->evaluate_script(
-        "document.dispatchEvent(new CustomEvent('__fw_event', {detail: " + detail_text.dump() +
-        "}));");
+    (void)window->evaluate_script("document.dispatchEvent(new CustomEvent('__fw_event', {detail: " +
+                                  detail_text.dump() + "}));");
   }
 }
 

@@ -90,9 +90,8 @@ template <class F>
 auto call_on_main(F job, std::chrono::milliseconds limit = kWindowCallLimit)
     -> std::invoke_result_t<F> {
   using R = std::invoke_result_t<F>;
-  auto answer = ask_main<R>([job = std::move(job)](const MainAnswerRef<R>& slot) mutable {
-    slot->give(job());
-  }, limit);
+  auto answer = ask_main<R>(
+      [job = std::move(job)](const MainAnswerRef<R>& slot) mutable { slot->give(job()); }, limit);
   if (answer)
     return std::move(answer).value();
   return fail(answer.error() == MainCallError::kLoopGone
@@ -118,10 +117,10 @@ void detach();
 // Marks an entry point of the event-loop thread: in builds with thread checks (debug builds, and
 // FW_CHECK_THREADS), a call from any other thread ends the process with a report naming it.
 #if !defined(NDEBUG) || defined(FW_CHECK_THREADS)
-#define FW_LOOP_THREAD_ONLY()                                          \
-  do {                                                                 \
-    if (!::fw::app::on_main_thread())                                  \
-      ::fw::app::loop_thread::called_off_loop_thread(__func__);        \
+#define FW_LOOP_THREAD_ONLY()                                   \
+  do {                                                          \
+    if (!::fw::app::on_main_thread())                           \
+      ::fw::app::loop_thread::called_off_loop_thread(__func__); \
   } while (false)
 #else
 #define FW_LOOP_THREAD_ONLY() \

@@ -1,6 +1,7 @@
 #include "framework/app/window_builder.h"
 
 #include "framework/app/app_core.h"
+#include "framework/app/main_thread.h"
 
 namespace fw::app {
 
@@ -19,6 +20,7 @@ Result<WindowHandle> WindowBuilder::build() {
 }
 
 Result<WindowBuilder> App::window_builder(const WindowConfig& config) const {
+  FW_LOOP_THREAD_ONLY();
   if (config.label.empty())
     return fail("a window needs a label");
   return WindowBuilder(*this, config);

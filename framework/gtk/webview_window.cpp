@@ -67,9 +67,10 @@ gboolean answer_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpoint
 
 }  // namespace
 
-Result<std::shared_ptr<GtkWebViewWindow>> GtkWebViewWindow::create(
-    const app::Context& app_context, WebKitWebContext* context, const app::WindowConfig& config,
-    app::WindowOptions options) {
+Result<std::shared_ptr<GtkWebViewWindow>> GtkWebViewWindow::create(const app::Context& app_context,
+                                                                   WebKitWebContext* context,
+                                                                   const app::WindowConfig& config,
+                                                                   app::WindowOptions options) {
   std::shared_ptr<GtkWebViewWindow> self(
       new GtkWebViewWindow(app_context, std::move(options.host), config.label));
   self->on_navigation_ = std::move(options.on_navigation);
@@ -155,18 +156,17 @@ void GtkWebViewWindow::install_bridge(WebKitUserContentManager* manager,
     add(webkit_user_script_new(std::string(text).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   };
-  add(webkit_user_script_new(hide_navigation_script().data(),
-                             WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+  add(webkit_user_script_new(hide_navigation_script().data(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   for (const std::string& script : top_frame_scripts)
     add_top(script);
   add(webkit_user_script_new_for_world(
       bridge_world_script().data(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_world, nullptr, nullptr));
-  webkit_user_content_manager_register_script_message_handler_with_reply(
-      manager, bridge_handler, bridge_world);
-  webkit_user_content_manager_register_script_message_handler_in_world(
-      manager, navigation_handler, bridge_world);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler,
+                                                                         bridge_world);
+  webkit_user_content_manager_register_script_message_handler_in_world(manager, navigation_handler,
+                                                                       bridge_world);
   std::string announced = std::string("script-message-received::") + navigation_handler;
   g_signal_connect(
       manager, announced.c_str(),
@@ -181,20 +181,20 @@ void GtkWebViewWindow::install_bridge(WebKitUserContentManager* manager,
       this);
 
   std::string signal = std::string("script-message-with-reply-received::") + bridge_handler;
-  g_signal_connect(
-      manager, signal.c_str(),
-      G_CALLBACK((+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                      gpointer data) -> gboolean {
-        auto* self = static_cast<GtkWebViewWindow*>(data);
-        auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-        char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-        const std::string envelope = text ? text : "";
-        g_free(text);
-        self->host_->page_call(envelope,
-                               [pending](std::string answer) { pending->answer(answer); });
-        return TRUE;
-      })),
-      this);
+  g_signal_connect(manager, signal.c_str(),
+                   G_CALLBACK((+[](WebKitUserContentManager*, JSCValue* value,
+                                   WebKitScriptMessageReply* reply, gpointer data) -> gboolean {
+                     auto* self = static_cast<GtkWebViewWindow*>(data);
+                     auto pending =
+                         std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+                     char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+                     const std::string envelope = text ? text : "";
+                     g_free(text);
+                     self->host_->page_call(
+                         envelope, [pending](std::string answer) { pending->answer(answer); });
+                     return TRUE;
+                   })),
+                   this);
 }
 
 void GtkWebViewWindow::connect_signals() {

@@ -22,9 +22,9 @@ Result<void> DeepLinkFacility::register_all() {
   if (registered.schemes.empty())
     return success();
   FW_TRY(std::string executable, process_executable());
-  return register_url_handler(registered.identifier,
-                              {std::move(executable), std::move(registered.display_name),
-                               std::move(registered.schemes)});
+  return register_url_handler(
+      registered.identifier,
+      {std::move(executable), std::move(registered.display_name), std::move(registered.schemes)});
 }
 
 }  // namespace fw::posix

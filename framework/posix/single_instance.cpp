@@ -1,7 +1,7 @@
 #include "framework/posix/single_instance.h"
 
-#include "framework/posix/process.h"
 #include "framework/app/fatal.h"
+#include "framework/posix/process.h"
 #include "framework/posix/single_instance_claim.h"
 
 namespace fw::posix {

@@ -6,8 +6,8 @@
 
 #include "framework/base/result.h"
 #include "framework/posix/single_instance_endpoint.h"
-#include "framework/posix/unique_fd.h"
 #include "framework/posix/single_instance_message.h"
+#include "framework/posix/unique_fd.h"
 
 namespace fw::posix {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <variant>
 
-#include "framework/base/result.h"
 #include "framework/app/call.h"
+#include "framework/base/result.h"
 
 namespace tolvan {
 

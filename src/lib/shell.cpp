@@ -17,14 +17,13 @@ fw::Result<void> setup_hook(fw::app::App& app) {
 fw::app::Builder shell_builder(std::unique_ptr<fw::app::Backend> backend) {
   fw::app::Builder builder(std::move(backend));
   fw::app::Backend& platform = builder.backend();
-  builder
-      .facility(platform.single_instance(on_second_instance, fw::app::DeepLinkIntegration::On))
+  builder.facility(platform.single_instance(on_second_instance, fw::app::DeepLinkIntegration::On))
       .facility(platform.deep_link())
       .facility(platform.dialogs())
       .facility(platform.opener())
       .setup(setup_hook)
-      .manage(std::make_shared<DesktopClipboard>(
-          [&platform] { return platform.system_clipboard(); }))
+      .manage(
+          std::make_shared<DesktopClipboard>([&platform] { return platform.system_clipboard(); }))
       .invoke_handler(dispatch_command);
   return builder;
 }

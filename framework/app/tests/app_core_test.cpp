@@ -83,7 +83,9 @@ class NamedFacility final : public fw::app::Facility {
  public:
   NamedFacility(std::string name, std::string tag, std::vector<std::string>& started,
                 std::string failure = {})
-      : name_(std::move(name)), tag_(std::move(tag)), started_(started),
+      : name_(std::move(name)),
+        tag_(std::move(tag)),
+        started_(started),
         failure_(std::move(failure)) {}
   std::string_view name() const override { return name_; }
   fw::Result<void> initialize(fw::app::App&) override {

@@ -23,9 +23,10 @@ class PageCalls : public ::testing::Test {
  protected:
   PageCalls() {
     fw::app::Context context;
-    context.access = [this](std::string_view command, std::string_view label,
-                            const fw::ipc::PageOrigin& page)
-        -> std::optional<std::vector<fw::acl::ResolvedEntry>> {
+    context.access =
+        [this](
+            std::string_view command, std::string_view label,
+            const fw::ipc::PageOrigin& page) -> std::optional<std::vector<fw::acl::ResolvedEntry>> {
       judged.push_back(std::string(command) + " " + std::string(label) + " " +
                        (page.local ? "local" : "remote") + " " +
                        (page.url ? std::string(page.url->href()) : ""));
@@ -110,9 +111,9 @@ TEST_F(PageCalls, EventModuleDeliversToListenersOnly) {
             "\"{\\\"event\\\":\\\"ping\\\",\\\"id\\\":" +
                 id.payload.dump() + ",\\\"payload\\\":\\\"a'b\\\\\\\"</c>\\\"}\"}));");
 
-  EXPECT_TRUE(call(R"({"cmd":"event.unlisten","json":{"event":"ping","id":)" + id.payload.dump() +
-                   "}}")
-                  .ok);
+  EXPECT_TRUE(
+      call(R"({"cmd":"event.unlisten","json":{"event":"ping","id":)" + id.payload.dump() + "}}")
+          .ok);
   EXPECT_TRUE(call(R"({"cmd":"event.emit_to","json":{"target":"main","event":"ping"}})").ok);
   EXPECT_EQ(window->scripts().size(), 1u);
   EXPECT_FALSE(call(R"({"cmd":"event.emit","json":{}})").ok);

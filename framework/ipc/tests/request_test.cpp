@@ -83,9 +83,9 @@ TEST(Envelope, CarriesTheCallAndThePageAddress) {
 }
 
 TEST(Envelope, ReplyTexts) {
-  EXPECT_EQ(fw::ipc::reply_text(true, R"({"kind":"text"})"), R"({"ok":true,"value":{"kind":"text"}})");
-  EXPECT_EQ(fw::ipc::reply_text(false, "said \"no\"\n"),
-            R"({"ok":false,"error":"said \"no\"\n"})");
+  EXPECT_EQ(fw::ipc::reply_text(true, R"({"kind":"text"})"),
+            R"({"ok":true,"value":{"kind":"text"}})");
+  EXPECT_EQ(fw::ipc::reply_text(false, "said \"no\"\n"), R"({"ok":false,"error":"said \"no\"\n"})");
 }
 
 TEST(Reply, FirstAnswerWins) {

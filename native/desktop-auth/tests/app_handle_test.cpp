@@ -1,18 +1,18 @@
 // The application-handle entry points: the main window and the opener come from the App.
 #include <gtest/gtest.h>
 
+#include "framework/testing/test_app.h"
 #include "native/desktop-auth/delivery.h"
 #include "native/desktop-auth/sign_in_start.h"
-#include "framework/testing/test_app.h"
 #include "native/desktop-auth/tests/test_doubles.h"
 
 namespace tolvan {
 namespace {
 
+using fw::testing::TestApp;
 using testing::parsed;
 using testing::RecordingOpener;
 using testing::RecordingWindow;
-using fw::testing::TestApp;
 using testing::with_endpoints;
 
 const std::string start_url =

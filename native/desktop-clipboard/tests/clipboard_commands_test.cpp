@@ -14,9 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "config/endpoints.h"
-#include "framework/testing/test_app.h"
 #include "framework/encoding/base64.h"
 #include "framework/runtime/runtime.h"
+#include "framework/testing/test_app.h"
 #include "native/clipboard-core/png_conversion.h"
 #include "native/desktop-clipboard/clipboard_jobs.h"
 #include "native/desktop-clipboard/desktop_clipboard.h"

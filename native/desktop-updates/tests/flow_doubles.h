@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <typeindex>
@@ -28,12 +29,15 @@ class FlowApp {
     dialogs_ = dialogs.get();
     test_app_.with_facility(std::move(dialogs))
         .with_state(std::make_shared<UpdateServices>(std::move(services)));
+    // Built here, on the test's thread, which becomes its event-loop thread.
+    app_.emplace(test_app_.app());
   }
-  fw::app::App app() { return test_app_.app(); }
+  fw::app::App app() const { return *app_; }
   HeldDialogs& dialogs() const { return *dialogs_; }
 
  private:
   fw::testing::TestApp test_app_;
+  std::optional<fw::app::App> app_;
   HeldDialogs* dialogs_;
 };
 

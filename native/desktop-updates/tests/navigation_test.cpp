@@ -10,9 +10,9 @@
 namespace tolvan {
 namespace {
 
+using fw::testing::TestApp;
 using testing::parsed;
 using testing::RecordingOpener;
-using fw::testing::TestApp;
 using testing::with_endpoints;
 
 struct NavigationCase {

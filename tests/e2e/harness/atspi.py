@@ -35,11 +35,18 @@ def descendants(root, role, depth=12):
     found = []
     if depth == 0:
         return found
-    for index in range(root.get_child_count()):
-        child = root.get_child_at_index(index)
+    try:
+        children = [root.get_child_at_index(index) for index in range(root.get_child_count())]
+    except GLib.GError:
+        return found  # it went away while we looked (a dialog that has just closed)
+    for child in children:
         if child is None:
             continue
-        if child.get_role() == role:
+        try:
+            matches = child.get_role() == role
+        except GLib.GError:
+            continue
+        if matches:
             found.append(child)
         found.extend(descendants(child, role, depth - 1))
     return found
