@@ -126,18 +126,18 @@ TEST_F(PageCalls, EventModuleDeliversToListenersOnly) {
 }
 
 TEST_F(PageCalls, ArgumentLookupTexts) {
-  fw::app::Message json{"clipboard_write", nlohmann::json::object(), nullptr, test_app.app()};
-  auto missing = fw::app::argument(json, "payload");
+  fw::app::Message json{"save_note", nlohmann::json::object(), nullptr, test_app.app()};
+  auto missing = fw::app::argument(json, "note");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "command clipboard_write missing required key payload");
+  EXPECT_EQ(missing.error(), "command save_note missing required key note");
 
-  fw::app::Message bytes{"clipboard_write", std::vector<std::uint8_t>{1}, nullptr, test_app.app()};
-  EXPECT_EQ(fw::app::argument(bytes, "payload").error(),
-            "command clipboard_write expected a value for key payload but the IPC call used a "
+  fw::app::Message bytes{"save_note", std::vector<std::uint8_t>{1}, nullptr, test_app.app()};
+  EXPECT_EQ(fw::app::argument(bytes, "note").error(),
+            "command save_note expected a value for key note but the IPC call used a "
             "bytes payload");
 
-  EXPECT_EQ(fw::ipc::invalid_args("payload", "clipboard_write", "missing field `kind`"),
-            "invalid args `payload` for command `clipboard_write`: missing field `kind`");
+  EXPECT_EQ(fw::ipc::invalid_args("note", "save_note", "missing field `text`"),
+            "invalid args `note` for command `save_note`: missing field `text`");
 }
 
 }  // namespace

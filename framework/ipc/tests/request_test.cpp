@@ -21,9 +21,9 @@ TEST(Request, MalformedRequestsAreRefused) {
   }
   // Every byte is read: nothing but whitespace may follow the call.
   using namespace std::string_literals;
-  for (const std::string& text : {R"({"cmd":"clipboard_read","json":{}})"
+  for (const std::string& text : {R"({"cmd":"save_note","json":{}})"
                                   "\0junk"s,
-                                  R"({"cmd":"clipboard_read","json":{}} {})"s}) {
+                                  R"({"cmd":"save_note","json":{}} {})"s}) {
     const auto refused = fw::ipc::parse_request(text);
     ASSERT_FALSE(refused) << text;
     EXPECT_TRUE(refused.error().starts_with("malformed page call: invalid JSON at offset "))
