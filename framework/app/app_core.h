@@ -15,15 +15,12 @@
 #include "framework/app/context.h"
 #include "framework/app/event_hub.h"
 #include "framework/app/facility.h"
+#include "framework/app/hooks.h"
 #include "framework/app/menu.h"
 #include "framework/ipc/access.h"
 #include "framework/ipc/request.h"
 
 namespace fw::app {
-
-using SetupHook = std::function<Result<void>(App&)>;
-using InvokeHandler = std::function<bool(Call)>;
-using MenuHandler = std::function<void(App&, const MenuEvent&)>;
 
 // The one application behind every App handle: framework code only. What the builder gives it is
 // fixed once the application is built and may be read from any thread; the windows, the menu

@@ -1,9 +1,20 @@
 #include "framework/app/builder.h"
 
+#include "framework/app/app_core.h"
+
 namespace fw::app {
 
 Builder::Builder(std::unique_ptr<Backend> backend)
     : core_(std::make_shared<AppCore>(std::move(backend))) {}
+
+Backend& Builder::backend() {
+  return core_->backend();
+}
+
+Builder& Builder::manage(std::type_index type, std::shared_ptr<void> state) {
+  core_->add_state(type, std::move(state));
+  return *this;
+}
 
 Builder& Builder::facility(std::unique_ptr<Facility> facility) {
   core_->add_facility(std::move(facility));

@@ -4,9 +4,9 @@
 #include <typeindex>
 
 #include "framework/app/app.h"
-#include "framework/app/app_core.h"
 #include "framework/app/backend.h"
 #include "framework/app/context.h"
+#include "framework/app/hooks.h"
 
 namespace fw::app {
 
@@ -16,7 +16,7 @@ class Builder {
   explicit Builder(std::unique_ptr<Backend> backend);
 
   // The back end the application is built on, for its facilities.
-  Backend& backend() { return core_->backend(); }
+  Backend& backend();
 
   // Facilities start in the order of adding; a later one under the same name replaces an earlier.
   Builder& facility(std::unique_ptr<Facility> facility);
@@ -27,8 +27,7 @@ class Builder {
 
   template <class T>
   Builder& manage(std::shared_ptr<T> state) {
-    core_->add_state(std::type_index(typeid(T)), std::move(state));
-    return *this;
+    return manage(std::type_index(typeid(T)), std::move(state));
   }
 
   // Creates the event loop on the calling thread, which becomes the event-loop thread, and starts
@@ -36,6 +35,8 @@ class Builder {
   Result<App> build(Context context) &&;
 
  private:
+  Builder& manage(std::type_index type, std::shared_ptr<void> state);
+
   std::shared_ptr<AppCore> core_;
 };
 

@@ -85,14 +85,18 @@ std::size_t TestBackend::turn() {
 
 bool TestBackend::turn_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   FW_LOOP_THREAD_ONLY();
+  // What `done` looks at may change on other threads too, so it is asked again at short intervals
+  // even when no job comes.
+  constexpr std::chrono::milliseconds slice{2};
   const auto give_up = std::chrono::steady_clock::now() + limit;
   while (true) {
     turn();
     if (done())
       return true;
+    if (std::chrono::steady_clock::now() >= give_up)
+      return false;
     std::unique_lock lock(mutex_);
-    if (!queued_.wait_until(lock, give_up, [this] { return !jobs_.empty(); }))
-      return done();
+    queued_.wait_for(lock, slice, [this] { return !jobs_.empty(); });
   }
 }
 

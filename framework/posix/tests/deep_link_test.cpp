@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "framework/app/app_core.h"
 #include "framework/app/deep_link_config.h"
 #include "framework/posix/deep_link_desktop_entry.h"
 #include "framework/posix/deep_link_registration.h"
