@@ -1,9 +1,9 @@
 # The launch record and the deep-link configuration readers are compiled in here: the rest of
 # their folder is the GTK back end.
-tolvan_fuzz(launch_message_fuzz
+fuzz_target(launch_message_fuzz
   SOURCES launch_message_fuzz_target.cpp ${CMAKE_SOURCE_DIR}/framework/gtk/single_instance_message.cpp
   LIBS fw_base FOLDERS framework/base SEEDS corpus/launch_message)
-tolvan_fuzz(deep_link_fuzz
+fuzz_target(deep_link_fuzz
   SOURCES deep_link_fuzz_target.cpp ${CMAKE_SOURCE_DIR}/framework/gtk/deep_link_config.cpp
   LIBS tolvan_desktop_auth fw_json
   FOLDERS config/endpoints framework/url framework/urlpattern framework/json framework/runtime

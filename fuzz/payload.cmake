@@ -1,4 +1,4 @@
-tolvan_fuzz(payload_fuzz SOURCES payload_fuzz_target.cpp LIBS tolvan_desktop_clipboard fw_json
+fuzz_target(payload_fuzz SOURCES payload_fuzz_target.cpp LIBS tolvan_desktop_clipboard fw_json
   FOLDERS config/endpoints framework/url framework/urlpattern framework/json framework/encoding
           framework/runtime framework/acl framework/assets framework/ipc framework/app native/clipboard-core
           native/desktop-clipboard

@@ -1,3 +1,3 @@
-tolvan_test(fw_gtk_deep_link_test
+unit_test(fw_gtk_deep_link_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/deep_link_test.cpp
   LIBS fw_gtk fw_gtk_facility_test_support)
