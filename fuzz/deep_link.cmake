@@ -7,5 +7,5 @@ fuzz_target(deep_link_fuzz
   SOURCES deep_link_fuzz_target.cpp ${CMAKE_SOURCE_DIR}/framework/gtk/deep_link_config.cpp
   LIBS tolvan_desktop_auth fw_json
   FOLDERS config/endpoints framework/url framework/urlpattern framework/json framework/runtime
-          framework/acl framework/assets framework/ipc framework/app native/desktop-auth
+          framework/acl framework/assets framework/ipc framework/semver framework/app native/desktop-auth
   SEEDS corpus/deep_link)
