@@ -1,11 +1,14 @@
 #include "config/app_context.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "config/endpoints.h"
 #include "config/permissions/authority.h"
+#include "config/version.h"
 #include "dist/launch_assets.h"
+#include "framework/semver/semver.h"
 #include "framework/url/url.h"
 
 namespace tolvan {
@@ -28,7 +31,7 @@ fw::app::WindowConfig main_window() {
 fw::app::Config configuration() {
   fw::app::Config config;
   config.product_name = "Tolvan Support";
-  config.version = "0.1.49";
+  config.version = std::string(build_version);
   config.identifier = "com.orvenic.tolvansupport";
   config.windows = {main_window()};
   config.plugins["deep-link"] = {{"desktop", {{"schemes", {"tolvansupport"}}}}};
@@ -38,10 +41,10 @@ fw::app::Config configuration() {
 // Compiled-in values that cannot fail to parse; a failure is a programming error and ends the
 // context thread abnormally.
 template <class T>
-T expect(fw::Result<T> result, const char* what) {
-  if (!result)
-    throw std::logic_error(std::string(what) + ": " + result.error());
-  return std::move(result).value();
+T expect(std::optional<T> value, const char* what) {
+  if (!value)
+    throw std::logic_error(std::string(what) + " does not parse");
+  return std::move(*value);
 }
 
 }  // namespace
@@ -51,10 +54,8 @@ AppContext create_app_context(fw::assets::AssetTable assets) {
   context.config = configuration();
   context.assets = std::make_shared<fw::assets::AssetTable>(std::move(assets));
   context.package_info = {"Tolvan Support",
-                          {0, 1, 49, "", ""},
-                          "",
-                          "Tolvan Support native web app shell",
-                          "tolvan-support-native-app"};
+                          expect(fw::semver::Version::parse(build_version), "build version"), "",
+                          "Tolvan Support native web app shell", "tolvan-support-native-app"};
   context.access = fw::ipc::access_policy(build_authority().resolved);
   context.default_window_icon = default_window_icon();
   return context;

@@ -1,3 +1,3 @@
 find_package(OpenSSL REQUIRED)
-tolvan_fuzz(base64_fuzz SOURCES base64_fuzz_target.cpp LIBS fw_encoding OpenSSL::Crypto
+fuzz_target(base64_fuzz SOURCES base64_fuzz_target.cpp LIBS fw_encoding OpenSSL::Crypto
   FOLDERS framework/encoding SEEDS corpus/base64)

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "native/release-update/build_target.h"
 #include "native/release-update/manifest_reader.h"
 #include "native/release-update/release_validation.h"
 
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
   }
-  (void)tolvan::validate_release_manifest(std::move(*manifest), "0.1.49", "linux", "x86_64");
+  (void)tolvan::validate_release_manifest(std::move(*manifest), tolvan::installed_version, "linux",
+                                          "x86_64");
   return 0;
 }

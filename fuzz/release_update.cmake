@@ -1,8 +1,8 @@
-# The release manifest reader, and SemVer parsing with its precedence.
+# The release manifest reader, and SemVer parsing with its precedence and the release order.
 set(release_update_folders
-  framework/url framework/json framework/http framework/digest config/endpoints
-  native/release-update)
-tolvan_fuzz(manifest_fuzz SOURCES manifest_fuzz_target.cpp LIBS tolvan_release_update
+  framework/semver framework/url framework/json framework/http framework/digest config/endpoints
+  config/version native/release-update)
+fuzz_target(manifest_fuzz SOURCES manifest_fuzz_target.cpp LIBS tolvan_release_update
   FOLDERS ${release_update_folders} SEEDS corpus/manifest)
-tolvan_fuzz(semver_fuzz SOURCES semver_fuzz_target.cpp LIBS tolvan_release_update
+fuzz_target(semver_fuzz SOURCES semver_fuzz_target.cpp LIBS tolvan_release_update
   FOLDERS ${release_update_folders} SEEDS corpus/semver)

@@ -1,4 +1,4 @@
 # A pattern that takes exponential time to construct or match is a finding: 2 s per input.
-tolvan_fuzz(urlpattern_fuzz SOURCES urlpattern_fuzz_target.cpp LIBS fw_urlpattern
+fuzz_target(urlpattern_fuzz SOURCES urlpattern_fuzz_target.cpp LIBS fw_urlpattern
   FOLDERS framework/url framework/urlpattern SEEDS corpus/urlpattern
   ARGS -timeout=2 -max_len=4096)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "config/endpoints.h"
 #include "framework/acl/resolve.h"
 #include "framework/acl/standard_tables.h"
 
@@ -35,7 +36,7 @@ std::vector<Capability> capabilities() {
        {"main"},
        {},
        false,
-       {std::string(TOLVAN_CONSOLE_ORIGIN) + "/session/*"},
+       {std::string(console_origin) + "/session/*"},
        {{app, "allow-clipboard-read"}, {app, "allow-clipboard-write"}}},
   };
 }

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/semver/semver.h"
+
 namespace fw::app {
 
 struct Size {
@@ -37,15 +39,9 @@ struct WindowConfig {
   bool always_on_top = false;
 };
 
-struct SemVer {
-  std::uint64_t major = 0, minor = 0, patch = 0;
-  std::string pre;
-  std::string build;
-};
-
 struct PackageInfo {
   std::string name;
-  SemVer version;
+  semver::Version version;
   std::string authors;
   std::string description;
   std::string crate_name;

@@ -1,12 +1,13 @@
 #include "framework/url/scheme.h"
 
+#include <algorithm>
+
 #include "framework/url/url.h"
 
 namespace fw::url {
 
 bool is_special_scheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-         scheme == "ftp" || scheme == "file";
+  return std::ranges::find(special_schemes, scheme) != special_schemes.end();
 }
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace fw::url {
 
-// ftp, file, http, https, ws and wss: the schemes the URL Standard parses with an authority and
-// a hierarchical path of its own.
+// The schemes the URL Standard parses with an authority and a hierarchical path of its own.
+inline constexpr std::array<std::string_view, 6> special_schemes = {"ftp",   "file", "http",
+                                                                    "https", "ws",   "wss"};
+
 bool is_special_scheme(std::string_view scheme);
 
 }  // namespace fw::url

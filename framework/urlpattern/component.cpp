@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/url/scheme.h"
 #include "framework/urlpattern/generate.h"
 #include "framework/urlpattern/pattern_parser.h"
-#include "framework/urlpattern/special_scheme.h"
 
 namespace fw::urlpattern {
 namespace {
@@ -133,7 +133,7 @@ bool Component::test(std::string_view input) const {
 }
 
 bool matches_special_scheme(const Component& protocol) {
-  return std::any_of(special_schemes.begin(), special_schemes.end(),
+  return std::any_of(url::special_schemes.begin(), url::special_schemes.end(),
                      [&](std::string_view scheme) { return protocol.test(scheme); });
 }
 

@@ -1,9 +1,9 @@
 #include "framework/urlpattern/process_init.h"
 
+#include "framework/url/scheme.h"
 #include "framework/url/url.h"
 #include "framework/urlpattern/canonicalize.h"
 #include "framework/urlpattern/generate.h"
-#include "framework/urlpattern/special_scheme.h"
 
 namespace fw::urlpattern {
 namespace {
@@ -109,7 +109,7 @@ Result<UrlPatternInit> process_init(const UrlPatternInit& init, InitType type) {
     if (type == InitType::Pattern) {
       result.pathname = std::move(pathname);
     } else if (const std::string& protocol = result.protocol.value_or("");
-               protocol.empty() || is_special_scheme(protocol)) {
+               protocol.empty() || url::is_special_scheme(protocol)) {
       FW_TRY(result.pathname, canonicalize_pathname(pathname));
     } else {
       FW_TRY(result.pathname, canonicalize_opaque_pathname(pathname));

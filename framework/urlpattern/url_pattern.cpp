@@ -1,9 +1,9 @@
 #include "framework/urlpattern/url_pattern.h"
 
+#include "framework/url/scheme.h"
 #include "framework/urlpattern/canonicalize.h"
 #include "framework/urlpattern/constructor_string.h"
 #include "framework/urlpattern/process_init.h"
-#include "framework/urlpattern/special_scheme.h"
 
 namespace fw::urlpattern {
 namespace {
@@ -42,7 +42,7 @@ Result<UrlPattern> UrlPattern::create(const UrlPatternInit& init, UrlPatternOpti
     if (!*component)
       *component = "*";
   }
-  if (is_special_scheme(*processed.protocol) &&
+  if (url::is_special_scheme(*processed.protocol) &&
       is_default_port(*processed.protocol, *processed.port)) {
     processed.port = "";
   }

@@ -4,12 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "config/version.h"
 #include "native/desktop-auth/native_auth_payload.h"
 
 namespace tolvan {
-
-// The version of this build, as the pages and the update check see it.
-inline constexpr std::string_view build_version = "0.1.49";
 
 // The console URL whose navigation starts an interactive update check.
 const std::string& check_for_updates_url();

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "config/endpoints.h"
+#include "framework/semver/semver.h"
 #include "framework/url/url.h"
-#include "native/release-update/semver.h"
+#include "native/release-update/release_order.h"
 
 namespace tolvan {
 namespace {
@@ -42,11 +43,11 @@ fw::Result<std::optional<AvailableUpdate>> validate_release_manifest(
   if (manifest.appId != kAppId || manifest.channel != kChannel) {
     return fw::fail("The release service returned an unexpected application or channel.");
   }
-  const auto installed = SemVer::parse(installed_version);
+  const auto installed = fw::semver::Version::parse(installed_version);
   if (!installed) {
     return fw::fail("The installed version is invalid.");
   }
-  const auto release = SemVer::parse(manifest.version);
+  const auto release = fw::semver::Version::parse(manifest.version);
   if (!release) {
     return fw::fail("The release version is invalid.");
   }
@@ -70,7 +71,7 @@ fw::Result<std::optional<AvailableUpdate>> validate_release_manifest(
       !is_sha256_hex(artifact.sha256)) {
     return fw::fail("The release download could not be verified.");
   }
-  if (*release <= *installed) {
+  if (release_order(*release, *installed) <= 0) {
     return std::optional<AvailableUpdate>();
   }
   return std::optional<AvailableUpdate>(

@@ -10,10 +10,11 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "harness"))
 import e2e  # noqa: E402
 from bridge_pages import CONSOLE, ELSEWHERE, Step, serve_chain, serve_probe  # noqa: E402
+from build_version import VERSION  # noqa: E402
 
 NATIVE_INFO = ('{"authScheme":"tolvansupport",'
                '"checkUrl":"https://console.tolvan.test/__native/check-for-updates",'
-               '"version":"0.1.49"}')
+               f'"version":"{VERSION}"}}')
 REPORT_TIMEOUT = 60  # seconds; the first page waits for the program's start on a loaded machine
 
 # A console session page: what it sees, what its attempts to change the globals do, and what its

@@ -17,6 +17,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "harness"))
 import e2e  # noqa: E402
 from bridge_pages import LOCAL_REPORT_SCRIPT, not_allowed, probe_page  # noqa: E402
+from build_version import VERSION  # noqa: E402
 
 REPORT_TIMEOUT = 60  # seconds; the first page waits for the program's start on a loaded machine
 LOCAL_PAGE = "app://Embedded/index.html"
@@ -123,7 +124,7 @@ def test(session):
     globals_seen = main["globals"]
     assert globals_seen["nativeType"] == "object" and globals_seen["nativeFrozen"], globals_seen
     native = json.loads(globals_seen["native"])
-    assert (native["authScheme"], native["version"]) == ("tolvansupport", "0.1.49"), native
+    assert (native["authScheme"], native["version"]) == ("tolvansupport", VERSION), native
     assert native["checkUrl"].endswith("/__native/check-for-updates"), native
     assert globals_seen["clipboardType"] == globals_seen["pendingType"] == "undefined", \
         globals_seen

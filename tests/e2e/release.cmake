@@ -1,10 +1,6 @@
 # The release check and the installer download against a loopback release service, run through
 # the release probe, which the program's build (test endpoints) makes beside the program.
 set(release_probe ${e2e_build}/native/release-update/tolvan_release_probe)
-add_custom_target(tolvan_e2e_release_probe ALL
-  COMMAND ${CMAKE_COMMAND} --build ${e2e_build} --target tolvan_release_probe
-  COMMENT "Building the release probe with the test endpoints")
-add_dependencies(tolvan_e2e_release_probe tolvan_e2e_program)
 
 e2e_test(release_fetch 120 ${release_probe})
 e2e_test(release_fetch_deadline 120 ${release_probe})

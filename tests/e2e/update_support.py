@@ -10,12 +10,12 @@ import atspi  # noqa: E402
 import e2e  # noqa: E402,F401
 import x11  # noqa: E402
 from atspi import Atspi, GLib  # noqa: E402
-from release_service import (MANIFEST_PATH, Reply, ReleaseService,  # noqa: E402,F401
-                             installer_url, manifest_json, sha256_hex)
+from release_service import (INSTALLED_VERSION, MANIFEST_PATH, Reply,  # noqa: E402,F401
+                             ReleaseService, installer_url, manifest_json, sha256_hex)
 from waiting import wait_until  # noqa: E402
 
 NEWER = "0.2.0"
-CURRENT = "0.1.49"
+CURRENT = INSTALLED_VERSION
 DIALOG_TIMEOUT = 30  # seconds from a trigger to its dialog on a loaded machine
 TIMER_FIRST_ATTEMPT = 3.0
 

@@ -14,7 +14,7 @@ constexpr Case cases[] = {
     {"/index.html", "text/html"},
     {"/main.js", "text/javascript"},
     {"/styles.css", "text/css"},
-    {"/assets/tolvansupport-badge.png", "image/png"},
+    {"/assets/example-badge.png", "image/png"},
     {"/assets/mark.svg", "image/svg+xml"},
     {"/data/manifest.json", "application/json"},
     {"/favicon.ico", "image/x-icon"},

@@ -12,7 +12,7 @@ target_compile_definitions(fw_gtk_clipboard_test_support
   PRIVATE FW_CLIPBOARD_DUAL_OWNER="$<TARGET_FILE:clipboard_dual_owner>")
 add_dependencies(fw_gtk_clipboard_test_support clipboard_dual_owner)
 
-tolvan_test(fw_gtk_clipboard_test
+unit_test(fw_gtk_clipboard_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/clipboard_test.cpp
   LIBS fw_gtk fw_gtk_clipboard_test_support ZLIB::ZLIB
   DISPLAY)

@@ -1,3 +1,3 @@
-tolvan_test(fw_gtk_opener_test
+unit_test(fw_gtk_opener_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/opener_test.cpp
   LIBS fw_gtk fw_posix_facility_test_support)

@@ -35,18 +35,17 @@ struct ParseCase {
 
 const ParseCase kParseCases[] = {
     // Custom schemes: the scheme is lower-cased, the host is kept as written.
-    {"TOLVANSUPPORT://auth/callback?code=abc", "tolvansupport://auth/callback?code=abc",
-     "tolvansupport", HostKind::Opaque, "auth", kNone, kNone, "/callback", "code=abc", kNone},
-    {"tolvansupport://AUTH/callback", "tolvansupport://AUTH/callback", "tolvansupport",
-     HostKind::Opaque, "AUTH", kNone, kNone, "/callback", kNone, kNone},
-    {"tolvansupport:auth/callback?code=abc", "tolvansupport:auth/callback?code=abc",
-     "tolvansupport", kNone, "", kNone, kNone, "auth/callback", "code=abc", kNone},
-    {"tolvansupport://auth:7/callback/?code=a#x", "tolvansupport://auth:7/callback/?code=a#x",
-     "tolvansupport", HostKind::Opaque, "auth", 7, 7, "/callback/", "code=a", "x"},
+    {"EXAMPLEAPP://auth/callback?code=abc", "exampleapp://auth/callback?code=abc", "exampleapp",
+     HostKind::Opaque, "auth", kNone, kNone, "/callback", "code=abc", kNone},
+    {"exampleapp://AUTH/callback", "exampleapp://AUTH/callback", "exampleapp", HostKind::Opaque,
+     "AUTH", kNone, kNone, "/callback", kNone, kNone},
+    {"exampleapp:auth/callback?code=abc", "exampleapp:auth/callback?code=abc", "exampleapp", kNone,
+     "", kNone, kNone, "auth/callback", "code=abc", kNone},
+    {"exampleapp://auth:7/callback/?code=a#x", "exampleapp://auth:7/callback/?code=a#x",
+     "exampleapp", HostKind::Opaque, "auth", 7, 7, "/callback/", "code=a", "x"},
     // Special schemes: default ports vanish, hosts are lower-cased, dot segments resolve.
-    {"https://technician.tolvansupport.com:443/session/1",
-     "https://technician.tolvansupport.com/session/1", "https", HostKind::Domain,
-     "technician.tolvansupport.com", kNone, 443, "/session/1", kNone, kNone},
+    {"https://console.example.test:443/session/1", "https://console.example.test/session/1",
+     "https", HostKind::Domain, "console.example.test", kNone, 443, "/session/1", kNone, kNone},
     {"https://CONSOLE.Example.TEST/x", "https://console.example.test/x", "https", HostKind::Domain,
      "console.example.test", kNone, 443, "/x", kNone, kNone},
     {"https://h:8443/", "https://h:8443/", "https", HostKind::Domain, "h", 8443, 8443, "/", kNone,
@@ -69,9 +68,9 @@ const ParseCase kParseCases[] = {
     {"https://h/p", "https://h/p", "https", HostKind::Domain, "h", kNone, 443, "/p", kNone, kNone},
     {"https://h/p?", "https://h/p?", "https", HostKind::Domain, "h", kNone, 443, "/p", "", kNone},
     {"https://h/p?#", "https://h/p?#", "https", HostKind::Domain, "h", kNone, 443, "/p", "", ""},
-    {"https://technician.tolvansupport.com/__native/check-for-updates",
-     "https://technician.tolvansupport.com/__native/check-for-updates", "https", HostKind::Domain,
-     "technician.tolvansupport.com", kNone, 443, "/__native/check-for-updates", kNone, kNone},
+    {"https://console.example.test/__native/check-for-updates",
+     "https://console.example.test/__native/check-for-updates", "https", HostKind::Domain,
+     "console.example.test", kNone, 443, "/__native/check-for-updates", kNone, kNone},
     // Hosts of other kinds.
     {"http://0x7f.1/", "http://127.0.0.1/", "http", HostKind::Ipv4, "127.0.0.1", kNone, 80, "/",
      kNone, kNone},
@@ -141,13 +140,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ParseTest, testing::ValuesIn(kParseCases));
 // takes an input, both give the same URL, with and without a base.
 TEST(UrlTest, FastPathAgreesOverCorpus) {
   std::vector<std::string> inputs;
-  for (const auto& entry : std::filesystem::directory_iterator(TOLVAN_URL_CORPUS_DIR)) {
+  for (const auto& entry : std::filesystem::directory_iterator(URL_CORPUS_DIR)) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     inputs.push_back(text.str());
   }
-  std::ifstream samples(TOLVAN_URL_SAMPLES);
+  std::ifstream samples(URL_SAMPLES);
   for (std::string line; std::getline(samples, line);) {
     inputs.push_back(line);
   }
@@ -202,7 +201,7 @@ TEST(UrlTest, RefusesBadInput) {
       "b/",                                     // full-width "/": mapped to "/", then refused
       "https://\xF0\x9F\x98\x80\xE2\x80\x8D/",  // a joiner needs a virama before it
       "https://user@/",
-      "tolvansupport://a b/",
+      "exampleapp://a b/",
   };
   for (std::string_view input : inputs) {
     EXPECT_FALSE(Url::parse(input).ok()) << input;
@@ -252,7 +251,7 @@ TEST(UrlTest, ResolvesAgainstBase) {
       {"?q", "https://h/session/abc/view?q"},
       {"#f", "https://h/session/abc/view?tab=chat#f"},
       {"//other/p", "https://other/p"},
-      {"tolvansupport:x", "tolvansupport:x"},
+      {"exampleapp:x", "exampleapp:x"},
   };
   for (const auto& [input, href] : cases) {
     const Result<Url> url = Url::parse(input, &*base);
@@ -269,14 +268,14 @@ TEST(UrlTest, UserInfoAndOrigin) {
   EXPECT_EQ(url->host(), "console.example:444");
   EXPECT_EQ(url->origin(), "https://console.example:444");
   EXPECT_EQ(url->search(), "");
-  EXPECT_EQ(Url::parse("tolvansupport://auth/callback")->origin(), "null");
+  EXPECT_EQ(Url::parse("exampleapp://auth/callback")->origin(), "null");
   EXPECT_EQ(Url::parse("blob:https://h/x")->origin(), "https://h");
 }
 
 TEST(UrlTest, DefaultPorts) {
   const std::pair<std::string_view, std::optional<std::uint16_t>> cases[] = {
-      {"http", 80},    {"https", 443},           {"ws", 80},       {"wss", 443}, {"ftp", 21},
-      {"file", kNone}, {"tolvansupport", kNone}, {"HTTPS", kNone},
+      {"http", 80},    {"https", 443},        {"ws", 80},       {"wss", 443}, {"ftp", 21},
+      {"file", kNone}, {"exampleapp", kNone}, {"HTTPS", kNone},
   };
   for (const auto& [scheme, port] : cases) {
     EXPECT_EQ(default_port(scheme), port) << scheme;
@@ -290,7 +289,7 @@ struct FormCase {
 
 TEST(FormUrlencodedTest, Pairs) {
   const FormCase cases[] = {
-      {"scheme=tolvan%73upport", {{"scheme", "tolvansupport"}}},
+      {"scheme=example%61pp", {{"scheme", "exampleapp"}}},
       {"code=a+b", {{"code", "a b"}}},
       {"code=ab%2Dc", {{"code", "ab-c"}}},
       {"&&a=1&&", {{"a", "1"}}},

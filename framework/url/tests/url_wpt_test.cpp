@@ -192,7 +192,7 @@ std::string replace_lone_surrogate_escapes(const std::string& text) {
 // One data file, or nothing when it is not there.
 std::optional<json> load(const std::string& name) {
   const std::optional<std::string> text =
-      read_file(std::string(TOLVAN_TESTDATA_DIR) + "/wpt-2026/" + name);
+      read_file(std::string(CONFORMANCE_DATA_DIR) + "/wpt-2026/" + name);
   if (!text) {
     return std::nullopt;
   }
@@ -205,7 +205,7 @@ bool in_ci() {
 }
 
 std::string missing(const std::string& name) {
-  return "conformance data missing: " + std::string(TOLVAN_TESTDATA_DIR) + "/wpt-2026/" + name;
+  return "conformance data missing: " + std::string(CONFORMANCE_DATA_DIR) + "/wpt-2026/" + name;
 }
 
 // Missing data skips the test, except in CI, where it fails it.

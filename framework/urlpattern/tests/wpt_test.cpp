@@ -304,7 +304,7 @@ std::string run_case(const json& entry) {
 }
 
 TEST(UrlPatternWpt, TestData) {
-  const char* dir = TOLVAN_TESTDATA_DIR;
+  const char* dir = CONFORMANCE_DATA_DIR;
   const std::string path = std::string(dir) + "/wpt-2026/urlpatterntestdata.json";
   std::ifstream file(path);
   if (!file) {

@@ -1,5 +1,7 @@
 #include "native/desktop-updates/init_script.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "config/endpoints.h"
@@ -26,7 +28,9 @@ const std::string native_info_with_scheme =
     "            window.__TOLVAN_SUPPORT_NATIVE__ = Object.freeze("
     "{\"authScheme\":\"tolvansupport\","
     "\"checkUrl\":\"https://technician.tolvansupport.com/__native/check-for-updates\","
-    "\"version\":\"0.1.49\"});\n"
+    "\"version\":\"" +
+    std::string(build_version) +
+    "\"});\n"
     "        }\n"
     "    ";
 
@@ -38,7 +42,9 @@ const std::string native_info_without_scheme =
     "            window.__TOLVAN_SUPPORT_NATIVE__ = Object.freeze("
     "{\"authScheme\":null,"
     "\"checkUrl\":\"https://technician.tolvansupport.com/__native/check-for-updates\","
-    "\"version\":\"0.1.49\"});\n"
+    "\"version\":\"" +
+    std::string(build_version) +
+    "\"});\n"
     "        }\n"
     "    ";
 
@@ -66,10 +72,10 @@ const std::string pending_code_guard =
 TEST(NativeInfo, IsCompactWithSortedKeys) {
   EXPECT_EQ(make_native_info("tolvansupport").to_json(),
             R"({"authScheme":"tolvansupport","checkUrl":")" + check_for_updates_url() +
-                R"(","version":"0.1.49"})");
-  EXPECT_EQ(
-      make_native_info(std::nullopt).to_json(),
-      R"({"authScheme":null,"checkUrl":")" + check_for_updates_url() + R"(","version":"0.1.49"})");
+                R"(","version":")" + std::string(build_version) + R"("})");
+  EXPECT_EQ(make_native_info(std::nullopt).to_json(),
+            R"({"authScheme":null,"checkUrl":")" + check_for_updates_url() + R"(","version":")" +
+                std::string(build_version) + R"("})");
 }
 
 TEST(NativeInfo, CheckUrlIsTheConsoleOriginsCheckPath) {

@@ -12,6 +12,7 @@
 #include "native/desktop-updates/update_dialogs.h"
 #include "native/desktop-updates/update_guard.h"
 #include "native/desktop-updates/update_triggers.h"
+#include "native/release-update/build_target.h"
 
 namespace tolvan {
 namespace {
@@ -293,22 +294,26 @@ TEST_F(UpdateFlow, PeriodicAttemptsFallOnScheduleAndNeverWaitForAFlow) {
 struct TextCase {
   MessageDialog dialog;
   const char* title;
-  const char* text;
+  std::string text;
   std::optional<std::pair<std::string, std::string>> buttons;
 };
 
 TEST(UpdateDialogs, TitlesTextsAndButtons) {
   const std::pair<std::string, std::string> install{"Install Update", "Later"};
   const std::pair<std::string, std::string> restart{"Restart Now", "Later"};
+  const std::string installed(installed_version);
   const TextCase cases[] = {
-      {up_to_date_dialog(), "Tolvan Support Updates", "Tolvan Support 0.1.49 is up to date.", {}},
+      {up_to_date_dialog(),
+       "Tolvan Support Updates",
+       "Tolvan Support " + installed + " is up to date.",
+       {}},
       {check_failed_dialog("Invalid release download URL."),
        "Could Not Check for Updates",
-       "Invalid release download URL.\n\nInstalled version: 0.1.49",
+       "Invalid release download URL.\n\nInstalled version: " + installed,
        {}},
       {update_available_dialog("0.2.0-rc.1+build.7"), "Tolvan Support Update Available",
-       "Tolvan Support 0.2.0-rc.1+build.7 is available. You have 0.1.49.\n\n"
-       "Would you like to install the update now?",
+       "Tolvan Support 0.2.0-rc.1+build.7 is available. You have " + installed +
+           ".\n\nWould you like to install the update now?",
        install},
       {download_failed_dialog("Download server returned error: x"),
        "Update Download Failed",

@@ -58,11 +58,12 @@ import threading
 import time
 from dataclasses import dataclass, field
 
+from build_version import VERSION
 from server import TestServer
 
 RELEASE_HOST = "downloads.tolvan.test"
 MANIFEST_PATH = "/native/stable/latest/download-manifest.json"
-INSTALLED_VERSION = "0.1.49"
+INSTALLED_VERSION = VERSION
 PLATFORM_KEY = "linux"
 
 _PIECE = 1 << 20  # bytes per write of a file body

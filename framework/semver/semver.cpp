@@ -1,10 +1,10 @@
-#include "native/release-update/semver.h"
+#include "framework/semver/semver.h"
 
 #include <algorithm>
 #include <charconv>
 #include <tuple>
 
-namespace tolvan {
+namespace fw::semver {
 namespace {
 
 bool is_digit(char c) {
@@ -77,7 +77,8 @@ std::strong_ordering compare_identifier(std::string_view a, std::string_view b) 
   return a <=> b;
 }
 
-// Pair by pair from the left; when all pairs are equal, more identifiers are greater.
+}  // namespace
+
 std::strong_ordering compare_identifiers(const std::vector<std::string>& a,
                                          const std::vector<std::string>& b) {
   return std::lexicographical_compare_three_way(
@@ -85,10 +86,8 @@ std::strong_ordering compare_identifiers(const std::vector<std::string>& a,
       [](const std::string& x, const std::string& y) { return compare_identifier(x, y); });
 }
 
-}  // namespace
-
-std::optional<SemVer> SemVer::parse(std::string_view text) {
-  SemVer version;
+std::optional<Version> Version::parse(std::string_view text) {
+  Version version;
   const std::size_t plus = text.find('+');
   if (plus != std::string_view::npos) {
     auto build = parse_identifiers(text.substr(plus + 1), true);
@@ -123,7 +122,7 @@ std::optional<SemVer> SemVer::parse(std::string_view text) {
   return version;
 }
 
-std::string to_string(const SemVer& version) {
+std::string to_string(const Version& version) {
   std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
                      std::to_string(version.patch);
   const auto append = [&text](char separator, const std::vector<std::string>& identifiers) {
@@ -137,19 +136,16 @@ std::string to_string(const SemVer& version) {
   return text;
 }
 
-std::strong_ordering operator<=>(const SemVer& a, const SemVer& b) {
+std::weak_ordering precedence(const Version& a, const Version& b) {
   if (auto core = std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch);
       core != 0) {
     return core;
   }
   // A version without a pre-release is greater than the same version with one.
   if (a.pre_release.empty() != b.pre_release.empty()) {
-    return a.pre_release.empty() ? std::strong_ordering::greater : std::strong_ordering::less;
+    return a.pre_release.empty() ? std::weak_ordering::greater : std::weak_ordering::less;
   }
-  if (auto pre = compare_identifiers(a.pre_release, b.pre_release); pre != 0) {
-    return pre;
-  }
-  return compare_identifiers(a.build, b.build);
+  return compare_identifiers(a.pre_release, b.pre_release);
 }
 
-}  // namespace tolvan
+}  // namespace fw::semver
