@@ -56,17 +56,16 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
                                      std::function<bool(const url::Url&)> on_navigation);
   Result<std::optional<Menu>> set_menu(Menu menu);
   void on_menu_event(MenuHandler handler);
-  EventHub& events();
 
+ private:
+  class Host;
+
+  EventHub& events();
   // Judges a page call of window `label` and routes it: refused calls are answered with the
   // not-allowed error before any handler runs; the framework's own modules are served here; the
   // program's commands go to its command handler. Event-loop thread only.
   void route_page_call(const std::string& label, const ipc::PageOrigin& page, ipc::Request request,
                        ipc::Reply reply);
-
- private:
-  class Host;
-
   std::vector<std::string> top_frame_scripts(std::string init_script) const;
   void window_closed(const std::string& label);
   void menu_item_activated(const std::string& id);
