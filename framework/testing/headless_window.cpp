@@ -100,9 +100,4 @@ std::optional<app::Menu> HeadlessWindow::menu() const {
   return menu_;
 }
 
-bool HeadlessWindow::closed() const {
-  std::lock_guard lock(mutex_);
-  return closed_;
-}
-
 }  // namespace fw::testing

@@ -43,7 +43,6 @@ class HeadlessWindow final : public app::NativeWindow,
   std::vector<std::string> scripts() const;
   std::vector<std::string> calls() const;
   std::optional<app::Menu> menu() const;
-  bool closed() const;
 
  private:
   Result<void> record(std::string call);

@@ -93,7 +93,6 @@ class LaunchRelay final : public app::Facility, public app::InstanceLock {
 
   // A later launch with this command line reaches the running instance, on the event-loop thread.
   void hand_over(std::vector<std::string> args, std::string cwd);
-  bool given_up() const { return given_up_; }
 
  private:
   app::SingleInstanceHandler handler_;

@@ -131,6 +131,15 @@ TEST_F(Shell, UpdateTriggersStartOneCheckAtATime) {
   EXPECT_EQ(fetches_.load(), 2);
 }
 
+TEST_F(Shell, TheSignInStartOpensTheBrowserInsteadOfTheWindow) {
+  start();
+  const std::string sign_in = "https://" + std::string(service_domain) +
+                              "/api/auth/supabase/native-start?scheme=tolvansupport";
+  EXPECT_FALSE(main_->navigate(sign_in));
+  EXPECT_EQ(backend_->made_opener()->opened(), std::vector<std::string>{sign_in});
+  EXPECT_EQ(main_->current_url()->href(), "app://Embedded/index.html");
+}
+
 TEST_F(Shell, ASignInCallbackOfALaterLaunchReachesTheServicePage) {
   start();
   ASSERT_TRUE(main_->navigate("https://app." + std::string(service_domain) + "/login"));
