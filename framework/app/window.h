@@ -9,7 +9,8 @@
 namespace fw::app {
 
 // A window holding one web view. Every operation may be called from any thread: off the event-loop
-// thread it is handed to that thread; calls that answer wait for the answer.
+// thread it is handed to that thread; calls that answer wait for the answer, at most
+// kWindowCallLimit (framework/app/main_thread.h).
 class WebViewWindow {
  public:
   virtual ~WebViewWindow() = default;
