@@ -13,7 +13,6 @@ Figures only: nothing is asserted but that each call is refused.
 
 import os
 import sys
-import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
@@ -71,16 +70,8 @@ def figures(session):
 def main():
     if len(sys.argv) != 2:
         sys.exit(f"usage: {sys.argv[0]} PROGRAM")
-    session = e2e.Session(os.path.abspath(sys.argv[1]))
-    session.server.start()
-    try:
-        figures(session)
-    except Exception:
-        traceback.print_exc()
-        session.describe()
+    if not e2e.in_session(sys.argv[1], figures):
         sys.exit(1)
-    finally:
-        session.close()
 
 
 main()

@@ -18,7 +18,6 @@ import os
 import statistics
 import subprocess
 import sys
-import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
@@ -123,16 +122,9 @@ def figures(session, bench):
 def main():
     if len(sys.argv) != 3:
         sys.exit(f"usage: {sys.argv[0]} PROGRAM BENCH_CLIPBOARD_READ")
-    session = e2e.Session(os.path.abspath(sys.argv[1]))
-    session.server.start()
-    try:
-        figures(session, os.path.abspath(sys.argv[2]))
-    except Exception:
-        traceback.print_exc()
-        session.describe()
+    bench_program = os.path.abspath(sys.argv[2])
+    if not e2e.in_session(sys.argv[1], lambda session: figures(session, bench_program)):
         sys.exit(1)
-    finally:
-        session.close()
 
 
 main()

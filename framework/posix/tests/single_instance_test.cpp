@@ -162,13 +162,36 @@ TEST_F(SingleInstanceTest, LockAndSocketLeftByAKilledInstanceDoNotBlockTheNextSt
   EXPECT_EQ(launch_of(reports[1])["args"].back(), "after the crash");
 }
 
+sockaddr_un unix_address(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  return address;
+}
+
+// A running instance as a newcomer finds it, played by the test: the instance lock in `dir` held,
+// and, when `listening`, a socket listening at the instance's address.
+struct HeldInstance {
+  UniqueFd lock;
+  UniqueFd listener;
+};
+
+void hold_instance(const std::string& dir, bool listening, HeldInstance& held) {
+  held.lock.reset(open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  ASSERT_EQ(flock(held.lock.get(), LOCK_EX), 0);
+  held.listener.reset(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!listening)
+    return;
+  sockaddr_un address = unix_address(dir + "/socket");
+  ASSERT_EQ(bind(held.listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(held.listener.get(), 8), 0);
+}
+
 // A connected peer of the test's own making.
 class RawPeer {
  public:
   explicit RawPeer(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    sockaddr_un address = unix_address(path);
     connected_ = connect(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   }
   bool connected() const { return connected_; }
@@ -249,17 +272,8 @@ TEST_F(SingleInstanceTest, NewcomerRunsOnAloneWhenTheLockHolderDoesNotAnswer) {
   for (const Case c : {Case{"listens but never accepts", true}, Case{"no socket", false}}) {
     SCOPED_TRACE(c.name);
     TempDir runtime;
-    const std::string dir = runtime.make_dir(identifier);
-    UniqueFd lock(open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    ASSERT_EQ(flock(lock.get(), LOCK_EX), 0);
-    UniqueFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (c.listening) {
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::strncpy(address.sun_path, (dir + "/socket").c_str(), sizeof address.sun_path - 1);
-      ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-      ASSERT_EQ(listen(listener.get(), 8), 0);
-    }
+    HeldInstance held;
+    ASSERT_NO_FATAL_FAILURE(hold_instance(runtime.make_dir(identifier), c.listening, held));
     auto options = instance(1);
     options.env["XDG_RUNTIME_DIR"] = runtime.path();
     Helper newcomer(options);
@@ -279,22 +293,15 @@ TEST_F(SingleInstanceTest, NewcomerTakesOverFromAnInstanceThatEndsAfterTakingThe
   for (const Case c : {Case{"lock released", true, "@primary"}, Case{"lock kept", false, ""}}) {
     SCOPED_TRACE(c.name);
     TempDir runtime;
-    const std::string dir = runtime.make_dir(identifier);
-    UniqueFd lock(open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    ASSERT_EQ(flock(lock.get(), LOCK_EX), 0);
-    UniqueFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, (dir + "/socket").c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener.get(), 8), 0);
+    HeldInstance held;
+    ASSERT_NO_FATAL_FAILURE(hold_instance(runtime.make_dir(identifier), true, held));
 
     auto options = instance(1);
     options.env["XDG_RUNTIME_DIR"] = runtime.path();
     Helper newcomer(options);
-    pollfd waiting{listener.get(), POLLIN, 0};
+    pollfd waiting{held.listener.get(), POLLIN, 0};
     ASSERT_EQ(poll(&waiting, 1, 30'000), 1);
-    UniqueFd connection(accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    UniqueFd connection(accept4(held.listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
     char header[launch_header_size];
     ASSERT_EQ(recv(connection.get(), header, sizeof header, MSG_WAITALL), 8);
     auto size = launch_payload_size(std::string_view(header, sizeof header));
@@ -304,7 +311,7 @@ TEST_F(SingleInstanceTest, NewcomerTakesOverFromAnInstanceThatEndsAfterTakingThe
               static_cast<ssize_t>(payload.size()));
     ASSERT_EQ(send(connection.get(), &reply_received, 1, 0), 1);
     if (c.lock_released)
-      lock.reset();
+      held.lock.reset();
     connection.reset();
 
     EXPECT_EQ(newcomer.wait_for_report("@"), c.report);

@@ -73,20 +73,28 @@ class Session:
         self.server.stop()
 
 
+def in_session(program, body):
+    """Runs body(session) in a session of the program; False, with the error and what the session
+    saw printed, when it raised."""
+    session = Session(os.path.abspath(program))
+    session.server.start()
+    try:
+        body(session)
+    except Exception:
+        traceback.print_exc()
+        session.describe()
+        return False
+    finally:
+        session.close()
+    return True
+
+
 def run(test):
     """Runs test(session) against the program named by the first argument; exits 0 on success."""
     if len(sys.argv) != 2:
         sys.exit(f"usage: {sys.argv[0]} PROGRAM")
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
-    session = Session(os.path.abspath(sys.argv[1]))
-    session.server.start()
-    try:
-        test(session)
-    except Exception:
-        traceback.print_exc()
-        session.describe()
+    if not in_session(sys.argv[1], test):
         print(f"FAIL {name}")
         sys.exit(1)
-    finally:
-        session.close()
     print(f"PASS {name}")
