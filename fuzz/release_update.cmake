@@ -1,7 +1,7 @@
 # The release manifest reader, and SemVer parsing with its precedence and the release order.
 set(release_update_folders
-  framework/semver framework/url framework/json framework/http framework/digest config/endpoints
-  config/version native/release-update)
+  framework/semver framework/url framework/json framework/posix/on_demand framework/http
+  framework/digest config/endpoints config/version native/release-update)
 fuzz_target(manifest_fuzz SOURCES manifest_fuzz_target.cpp LIBS tolvan_release_update
   FOLDERS ${release_update_folders} SEEDS corpus/manifest)
 fuzz_target(semver_fuzz SOURCES semver_fuzz_target.cpp LIBS tolvan_release_update
