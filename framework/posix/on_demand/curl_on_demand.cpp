@@ -38,6 +38,13 @@ extern "C" {
   real(easy);
 }
 
+// curl.h puts an enumeration last before the variable arguments, which every ABI passes as the int
+// it promotes to; libcurl's own definitions read their argument from it the same way.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 // The one argument after the option is a long, a curl_off_t or a pointer (to data, to a function
 // or to a blob); the option's number says which.
 [[gnu::visibility("hidden")]] CURLcode curl_easy_setopt(CURL* easy, CURLoption option, ...) {
@@ -64,6 +71,10 @@ extern "C" {
   va_end(arguments);
   return result;
 }
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 [[gnu::visibility("hidden")]] CURLcode curl_easy_pause(CURL* easy, int bitmask) {
   static const auto real = libcurl().function<decltype(curl_easy_pause)>(__func__);
