@@ -3,11 +3,12 @@
 // writes into a buffer made once, and the allocator is kept from handing large blocks back to
 // the kernel, so that our decoder's fresh vector reuses the pages of the previous round. Each
 // round runs the three readers back to back (their order rotating), five rounds; the figures are
-// the medians, and the ratio is libpng's median time over ours. Encoding of the same images is
-// measured the same way against libpng at zlib level 1 with adaptive filtering.
+// the medians of wall and processor time, and the ratios libpng's median over ours. Encoding of the
+// same images is measured the same way against libpng at zlib level 1 with adaptive filtering.
 #include <malloc.h>
 #include <png.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,13 +35,28 @@ double load_average() {
   return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
-double seconds_of(const std::function<bool()>& run) {
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Wall time and this thread's processor time (page faults included) of one run. On a machine
+// shared with other work the processor time is the steadier figure.
+struct Timing {
+  double wall = 0;
+  double cpu = 0;
+};
+
+Timing time_of(const std::function<bool()>& run) {
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = thread_cpu_seconds();
   if (!run()) {
     std::fprintf(stderr, "a reader failed\n");
     std::exit(1);
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          thread_cpu_seconds() - cpu_start};
 }
 
 double median(std::vector<double> v) {
@@ -56,21 +72,23 @@ struct Contender {
 // Runs the contenders in interleaved rounds and prints each one's median and its ratio to the
 // first (the anchor's median time over the contender's: above 1, the contender is slower).
 void compare(const std::string& title, const std::vector<Contender>& contenders) {
-  std::vector<std::vector<double>> times(contenders.size());
+  std::vector<std::vector<double>> wall(contenders.size()), cpu(contenders.size());
   for (const auto& c : contenders)
     (void)c.run();  // warm: caches, and the pages of every buffer
   for (int round = 0; round < kRounds; ++round) {
     for (std::size_t k = 0; k < contenders.size(); ++k) {
       const std::size_t i = (k + round) % contenders.size();
-      times[i].push_back(seconds_of(contenders[i].run));
+      const Timing t = time_of(contenders[i].run);
+      wall[i].push_back(t.wall);
+      cpu[i].push_back(t.cpu);
     }
   }
   std::printf("%s (load average %.2f)\n", title.c_str(), load_average());
-  const double ours = median(times[0]);
+  const double our_wall = median(wall[0]), our_cpu = median(cpu[0]);
   for (std::size_t i = 0; i < contenders.size(); ++i) {
-    const double m = median(times[i]);
-    std::printf("  %-28s median %8.2f ms   %5.2f x ours\n", contenders[i].name.c_str(), m * 1e3,
-                m / ours);
+    const double w = median(wall[i]), c = median(cpu[i]);
+    std::printf("  %-28s wall %8.2f ms (%5.2f x ours)   cpu %8.2f ms (%5.2f x ours)\n",
+                contenders[i].name.c_str(), w * 1e3, w / our_wall, c * 1e3, c / our_cpu);
   }
 }
 

@@ -93,30 +93,28 @@ DecodeResult<void> read_header(Reader& r, std::span<const std::uint8_t> data,
   return {};
 }
 
+// A palette matters only to a palette image; any other image ignores it, wherever it stands.
 DecodeResult<void> read_palette(Reader& r, std::span<const std::uint8_t> data) {
-  const PngHeader& h = r.chunks.header;
+  if (r.chunks.header.colour_type != kPngPalette || r.image_data != Reader::ImageData::NotYet)
+    return {};
   if (r.seen_palette)
     return png_format_error("PLTE: duplicate");
-  if (r.image_data != Reader::ImageData::NotYet)
-    return png_format_error("PLTE: out of place");
-  if (h.colour_type == kPngGrey || h.colour_type == kPngGreyAlpha)
-    return png_format_error("PLTE: invalid for a grey image");
-  r.seen_palette = true;
-  if (h.colour_type != kPngPalette)
-    return {};  // only a suggestion for a truecolour viewer
   const std::size_t entries = data.size() / 3;
-  r.chunks.palette.fill({0, 0, 0, 255});
-  if (data.size() % 3 != 0 || entries == 0 || entries > (std::size_t{1} << h.bit_depth))
+  if (data.size() % 3 != 0 || entries == 0 || entries > 256)
     return png_format_error("PLTE: invalid length");
+  r.seen_palette = true;
+  r.chunks.palette.fill({0, 0, 0, 255});
   for (std::size_t i = 0; i < entries; ++i)
     r.chunks.palette[i] = {data[i * 3], data[i * 3 + 1], data[i * 3 + 2], 255};
   r.palette_entries = entries;
   return {};
 }
 
-// A tRNS chunk that does not fit the image is ignored, as viewers commonly do.
+// A tRNS chunk that does not fit the image is ignored, as viewers commonly do; a grey or RGB
+// value is taken in the bits the image's samples have.
 void read_transparency(Reader& r, std::span<const std::uint8_t> data) {
   const PngHeader& h = r.chunks.header;
+  const unsigned max = (1u << h.bit_depth) - 1;
   if (r.seen_transparency || r.image_data != Reader::ImageData::NotYet)
     return;
   r.seen_transparency = true;
@@ -130,13 +128,14 @@ void read_transparency(Reader& r, std::span<const std::uint8_t> data) {
     case kPngGrey:
       if (data.size() != 2)
         return;
-      r.chunks.transparent_colour = {{load_be16(&data[0]), 0, 0}};
+      r.chunks.transparent_colour = {{static_cast<std::uint16_t>(load_be16(&data[0]) & max), 0, 0}};
       return;
     case kPngRgb:
       if (data.size() != 6)
         return;
-      r.chunks.transparent_colour = {
-          {load_be16(&data[0]), load_be16(&data[2]), load_be16(&data[4])}};
+      r.chunks.transparent_colour = {{static_cast<std::uint16_t>(load_be16(&data[0]) & max),
+                                      static_cast<std::uint16_t>(load_be16(&data[2]) & max),
+                                      static_cast<std::uint16_t>(load_be16(&data[4]) & max)}};
       return;
     default:
       return;
