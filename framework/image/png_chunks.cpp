@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/image/byte_order.h"
+#include "framework/image/large_buffer.h"
 
 namespace fw::image {
 namespace {
@@ -142,7 +143,9 @@ void read_transparency(Reader& r, std::span<const std::uint8_t> data) {
   }
 }
 
-DecodeResult<void> read_image_data(Reader& r, std::span<const std::uint8_t> data) {
+// `rest` is what follows the chunk in the file: the most that further image data can add.
+DecodeResult<void> read_image_data(Reader& r, std::span<const std::uint8_t> data,
+                                   std::size_t rest) {
   PngChunks& c = r.chunks;
   if (r.image_data == Reader::ImageData::Done)
     return png_format_error("IDAT: not consecutive");
@@ -155,8 +158,12 @@ DecodeResult<void> read_image_data(Reader& r, std::span<const std::uint8_t> data
     r.image_data = Reader::ImageData::Reading;
     return {};
   }
-  if (c.joined_data.empty())
+  if (c.joined_data.empty()) {
+    // Reserved once, so that joining costs one copy; pages never written cost nothing.
+    reserve_large(c.joined_data,
+                  std::min(r.image_data_limit, c.image_data.size() + data.size() + rest));
     c.joined_data.assign(c.image_data.begin(), c.image_data.end());
+  }
   c.joined_data.insert(c.joined_data.end(), data.begin(), data.end());
   c.image_data = c.joined_data;
   return {};
@@ -198,7 +205,7 @@ DecodeResult<PngChunks> read_png_chunks(std::span<const std::uint8_t> file,
       continue;
     }
     if (type == kIdat) {
-      FW_CHECK(read_image_data(r, data));
+      FW_CHECK(read_image_data(r, data, file.size() - at));
       continue;
     }
     if (r.image_data == Reader::ImageData::Reading)
