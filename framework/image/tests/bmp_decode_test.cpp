@@ -30,7 +30,16 @@ void put_le(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
 }
 
 // A BMP file as Windows programs write them, from RGBA pixels, in one of the layouts below.
-enum class Layout { Rgb24, Rgb32, Bitfields565, V5Alpha32, Palette8, Palette4, Palette1 };
+enum class Layout {
+  Rgb24,
+  Rgb32,
+  Bitfields565,
+  V4Alpha32,
+  V5Alpha32,
+  Palette8,
+  Palette4,
+  Palette1
+};
 
 struct BmpSample {
   Layout layout;
@@ -67,6 +76,7 @@ RgbaImage pixels_for(const BmpSample& s, std::vector<std::array<std::uint8_t, 4>
         px[2] = static_cast<std::uint8_t>(((px[2] >> 3) * 255 + 15) / 31);
         px[3] = 255;
         break;
+      case Layout::V4Alpha32:
       case Layout::V5Alpha32:
         break;
       default: {
@@ -87,7 +97,10 @@ std::vector<std::uint8_t> write_bmp(const BmpSample& s, const RgbaImage& image,
                         : s.layout == Layout::Palette1     ? 1
                                                            : 32;
   const bool indexed = bits <= 8;
-  const std::uint32_t header = s.layout == Layout::V5Alpha32 ? 124 : 40;
+  const bool with_alpha = s.layout == Layout::V4Alpha32 || s.layout == Layout::V5Alpha32;
+  const std::uint32_t header = s.layout == Layout::V5Alpha32   ? 124
+                               : s.layout == Layout::V4Alpha32 ? 108
+                                                               : 40;
   const std::uint32_t masks = s.layout == Layout::Bitfields565 ? 12 : 0;
   const std::uint32_t palette_bytes = indexed ? static_cast<std::uint32_t>(palette.size() * 4) : 0;
   const std::uint32_t offset = 14 + header + masks + palette_bytes;
@@ -101,13 +114,13 @@ std::vector<std::uint8_t> write_bmp(const BmpSample& s, const RgbaImage& image,
   put_le(f, s.top_down ? -s.height : s.height, 4);
   put_le(f, 1, 2);
   put_le(f, bits, 2);
-  put_le(f, s.layout == Layout::Bitfields565 || s.layout == Layout::V5Alpha32 ? 3 : 0, 4);
+  put_le(f, s.layout == Layout::Bitfields565 || with_alpha ? 3 : 0, 4);
   put_le(f, static_cast<std::uint32_t>(stride * s.height), 4);
   put_le(f, 2835, 4);
   put_le(f, 2835, 4);
   put_le(f, indexed ? static_cast<std::uint32_t>(palette.size()) : 0, 4);
   put_le(f, 0, 4);
-  if (s.layout == Layout::V5Alpha32) {
+  if (with_alpha) {
     for (std::uint32_t mask : {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u})
       put_le(f, mask, 4);
     f.resize(14 + header, 0);
@@ -266,7 +279,6 @@ TEST(DecodeBmp, ReadsWhatImageMagickWrites) {
   const Case cases[] = {
       {"24-bit BITMAPINFOHEADER", PNG_COLOR_TYPE_RGB, "BMP3"},
       {"32-bit V5 with alpha", PNG_COLOR_TYPE_RGB_ALPHA, "BMP"},
-      {"32-bit V4 with alpha", PNG_COLOR_TYPE_RGB_ALPHA, "BMP"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,10 +298,8 @@ TEST(DecodeBmp, ReadsWhatImageMagickWrites) {
     std::ofstream(dir / "in.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png_bytes.data()),
                static_cast<std::streamsize>(png_bytes.size()));
-    const std::string define =
-        c.name.find("V4") != std::string::npos ? "-define bmp:format=bmp4 " : "";
-    const std::string command = "convert " + (dir / "in.png").string() + " " + define + c.format +
-                                ":" + (dir / "out.bmp").string();
+    const std::string command =
+        "convert " + (dir / "in.png").string() + " " + c.format + ":" + (dir / "out.bmp").string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const auto image = decode_bmp(read_file(dir / "out.bmp"), kAnySize);
     ASSERT_TRUE(image) << image.error().message;
