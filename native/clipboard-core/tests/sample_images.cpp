@@ -6,6 +6,8 @@
 #include <cstring>
 #include <random>
 
+#include "framework/image/tests/libpng_reference.h"
+
 namespace tolvan::samples {
 namespace {
 
@@ -99,40 +101,21 @@ ClipboardImage noise(std::size_t width, std::size_t height, std::uint32_t seed) 
   return image;
 }
 
-namespace {
-
-void write_to_vector(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-
-void flush_nothing(png_structp) {}
-
-[[noreturn]] void abort_on_error(png_structp, png_const_charp message) {
-  std::fprintf(stderr, "libpng writer: %s\n", message);
-  std::abort();
-}
-
-}  // namespace
-
+// The framework's libpng writer does the work; this only translates the tRNS description.
 std::vector<std::uint8_t> write_with_libpng(const LibpngFile& file) {
-  std::vector<std::uint8_t> out;
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, abort_on_error, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(png, &out, write_to_vector, flush_nothing);
-  png_set_compression_level(png, file.zlib_level);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, file.filters);
-  png_set_IHDR(png, info, file.width, file.height, file.bit_depth, file.colour_type,
-               file.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  if (!file.palette.empty()) {
-    png_set_PLTE(png, info, file.palette.data(), static_cast<int>(file.palette.size()));
-  }
+  fw::image::reference::LibpngFile out;
+  out.width = file.width;
+  out.height = file.height;
+  out.colour_type = file.colour_type;
+  out.bit_depth = file.bit_depth;
+  out.rows = file.rows;
+  out.palette = file.palette;
+  out.interlaced = file.interlaced;
+  out.zlib_level = file.zlib_level;
+  out.filters = file.filters;
   if (!file.transparency.empty()) {
     if (file.colour_type == PNG_COLOR_TYPE_PALETTE) {
-      png_set_tRNS(png, info, file.transparency.data(), static_cast<int>(file.transparency.size()),
-                   nullptr);
+      out.palette_alpha = file.transparency;
     } else {
       // One sample value per channel, in the file's bit depth.
       png_color_16 colour{};
@@ -142,19 +125,15 @@ std::vector<std::uint8_t> write_with_libpng(const LibpngFile& file) {
         colour.green = t[1];
         colour.blue = t[2];
       }
-      png_set_tRNS(png, info, nullptr, 0, &colour);
+      out.transparent = colour;
     }
   }
-  png_write_info(png, info);
-  const std::size_t row_bytes = png_get_rowbytes(png, info);
-  std::vector<png_bytep> rows(file.height);
-  for (std::uint32_t y = 0; y < file.height; ++y) {
-    rows[y] = const_cast<png_bytep>(file.rows.data() + y * row_bytes);
+  auto png = fw::image::reference::write_with_libpng(out);
+  if (png.empty()) {
+    std::fprintf(stderr, "libpng writer failed\n");
+    std::abort();
   }
-  png_write_image(png, rows.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
+  return png;
 }
 
 std::vector<std::uint8_t> write_rgba_with_libpng(const ClipboardImage& image, int zlib_level,
