@@ -13,7 +13,11 @@ struct ThreadList {
   std::vector<std::size_t> caps;
 };
 
-// The working storage of one match, kept per thread and only ever grown.
+// Scratch storage up to this size stays with the thread for the next match; a larger one, which
+// only a pattern with many groups needs, is given back after the match.
+constexpr std::size_t kKeptBytes = 64 * 1024;
+
+// The working storage of one match, kept per thread.
 struct Scratch {
   ThreadList current, next;
   std::vector<std::size_t> seen;  // per instruction: the input position it was last added at
@@ -29,7 +33,33 @@ struct Scratch {
     seen.assign(program_size, kUnset);
     caps.assign(slots, kUnset);
   }
+
+  void give_back_if_large() {
+    const std::size_t bytes =
+        (current.caps.capacity() + next.caps.capacity() + seen.capacity() + caps.capacity()) *
+            sizeof(std::size_t) +
+        (current.pcs.capacity() + next.pcs.capacity()) * sizeof(std::uint32_t);
+    if (bytes > kKeptBytes)
+      *this = Scratch();
+  }
 };
+
+// Hands the calling thread's scratch to one match and trims it when the match ends.
+class ScratchLease {
+ public:
+  ScratchLease(std::size_t program_size, std::size_t slots) {
+    scratch_.prepare(program_size, slots);
+  }
+  ~ScratchLease() { scratch_.give_back_if_large(); }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  Scratch& operator*() const { return scratch_; }
+
+ private:
+  static thread_local Scratch scratch_;
+};
+
+thread_local Scratch ScratchLease::scratch_;
 
 }  // namespace
 
@@ -149,8 +179,8 @@ void PartMatcher::emit_part(const Part& part, std::uint32_t group) {
 bool PartMatcher::match(std::string_view input, std::span<Capture> captures) const {
   // Only whether it matches: the threads carry no slots.
   const std::size_t slots = captures.empty() ? 0 : 2 * groups_;
-  thread_local Scratch scratch;
-  scratch.prepare(program_.size(), slots);
+  const ScratchLease lease(program_.size(), slots);
+  Scratch& scratch = *lease;
   ThreadList* current = &scratch.current;
   ThreadList* next = &scratch.next;
   std::vector<std::size_t>& seen = scratch.seen;
