@@ -30,16 +30,8 @@ Result<Component> Component::compile(std::string_view input, Encoder encode,
   return c;
 }
 
-bool Component::match(std::string_view input, std::span<Capture> captures) const {
-  switch (kind_) {
-    case Kind::Direct:
-      return direct_->match(input, captures);
-    case Kind::Search:
-      return parts_->match(input, captures);
-    case Kind::Regex:
-      return regex_->match(input, captures);
-  }
-  return false;
+bool Component::search(std::string_view input, std::span<Capture> captures) const {
+  return kind_ == Kind::Regex ? regex_->match(input, captures) : parts_->match(input, captures);
 }
 
 std::optional<Groups> Component::exec(std::string_view input) const {

@@ -31,7 +31,9 @@ class Component {
 
   // Whether the whole input matches, writing the groups by position into `captures` (empty, or
   // one per group name). Allocates nothing for patterns without regular-expression groups.
-  bool match(std::string_view input, std::span<Capture> captures) const;
+  bool match(std::string_view input, std::span<Capture> captures) const {
+    return kind_ == Kind::Direct ? direct_->match(input, captures) : search(input, captures);
+  }
   // The groups of a whole-input match, or nothing when `input` does not match.
   std::optional<Groups> exec(std::string_view input) const;
   bool test(std::string_view input) const { return match(input, {}); }
@@ -43,6 +45,8 @@ class Component {
     Search,  // other wildcards, groups and modifiers: PartMatcher
     Regex,   // the pattern holds a regular-expression group: PCRE2
   };
+
+  bool search(std::string_view input, std::span<Capture> captures) const;
 
   Kind kind_ = Kind::Direct;
   std::string pattern_;

@@ -1,7 +1,5 @@
 #include "framework/urlpattern/direct_matcher.h"
 
-#include "framework/urlpattern/ascii.h"
-
 namespace fw::urlpattern {
 
 std::optional<DirectMatcher> DirectMatcher::compile(const PartList& parts, const Options& options) {
@@ -35,6 +33,7 @@ std::optional<DirectMatcher> DirectMatcher::compile(const PartList& parts, const
   }
   if (!m.has_valid_shape())
     return std::nullopt;
+  m.shape_ = m.shape();
   return m;
 }
 
@@ -75,27 +74,25 @@ bool DirectMatcher::has_valid_shape() const {
   return true;
 }
 
-bool DirectMatcher::text_matches(const Item& item, std::string_view input) const {
-  const std::string_view text(text_.data() + item.at, item.size);
-  if (input.size() < text.size())
-    return false;
-  if (!ignore_case_)
-    return input.substr(0, text.size()) == text;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (fold_ascii(input[i]) != text[i])
-      return false;
-  }
-  return true;
+// The inline shapes use `text_` whole: it then holds exactly the text before the wildcard.
+DirectMatcher::Shape DirectMatcher::shape() const {
+  const bool leads_with_text = !items_.empty() && items_[0].step == Step::Text;
+  const std::size_t rest = leads_with_text ? 1 : 0;
+  if (items_.size() == rest)
+    return Shape::Text;
+  if (items_.size() == rest + 1 && items_[rest].step == Step::Rest)
+    return Shape::TextThenRest;
+  return Shape::Steps;
 }
 
-bool DirectMatcher::match(std::string_view input, std::span<Capture> captures) const {
+bool DirectMatcher::match_steps(std::string_view input, std::span<Capture> captures) const {
   std::size_t pos = 0;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const Item& item = items_[i];
     std::size_t end = 0;
     switch (item.step) {
       case Step::Text:
-        if (!text_matches(item, input.substr(pos)))
+        if (!text_matches(std::string_view(text_.data() + item.at, item.size), input.substr(pos)))
           return false;
         pos += item.size;
         continue;
