@@ -2,9 +2,10 @@
 // The first line of an input is a component pattern, the rest the text to match. For each way a
 // component is read (plain, path name, host name; with and without case folding), the groups
 // the compiled component gives must be those of its generated regular expression run by PCRE2.
-// Kept to ASCII text, few quantifiers and, for repeated wildcard groups (exponential for a
-// backtracking matcher), short text: there the two agree by definition and PCRE2 stays within its
-// match limit.
+// Kept to where PCRE2 is a faithful witness: ASCII text, few quantifiers, short text for repeated
+// wildcard groups (exponential for a backtracking matcher, so PCRE2 would hit its match limit),
+// and no modifier on a bare full wildcard: "(.*)?" may match empty, and an empty iteration is
+// dropped in ECMAScript but kept by PCRE2.
 
 #include <algorithm>
 #include <cstddef>
@@ -36,21 +37,29 @@ fw::Result<std::string> as_is(std::string_view text) {
   return std::string(text);
 }
 
-bool has_repeated_wildcard(const PartList& parts) {
-  return std::any_of(parts.begin(), parts.end(), [](const Part& part) {
-    return part.type != PartType::FixedText &&
-           (part.modifier == Modifier::ZeroOrMore || part.modifier == Modifier::OneOrMore);
-  });
+bool is_repeated_wildcard(const Part& part) {
+  return part.type != PartType::FixedText &&
+         (part.modifier == Modifier::ZeroOrMore || part.modifier == Modifier::OneOrMore);
+}
+
+bool may_repeat_empty(const Part& part) {
+  return part.type == PartType::FullWildcard && part.modifier != Modifier::None &&
+         part.prefix.empty() && part.suffix.empty();
+}
+
+// Whether PCRE2 answers as ECMAScript would for these parts and this text.
+bool pcre2_is_witness(const PartList& parts, std::string_view input) {
+  return std::none_of(parts.begin(), parts.end(), may_repeat_empty) &&
+         (input.size() <= kMaxInputForRepeatedGroups ||
+          std::none_of(parts.begin(), parts.end(), is_repeated_wildcard));
 }
 
 void check(std::string_view pattern, std::string_view input, Options options) {
   const auto component = Component::compile(pattern, as_is, options);
   if (!component || component->has_regexp_groups())
     return;
-  if (input.size() > kMaxInputForRepeatedGroups &&
-      has_repeated_wildcard(*parse_pattern_string(pattern, options, as_is))) {
+  if (!pcre2_is_witness(*parse_pattern_string(pattern, options, as_is), input))
     return;
-  }
   const std::string& regexp = component->regexp();
   if (std::count_if(regexp.begin(), regexp.end(),
                     [](char c) { return c == '*' || c == '+' || c == '?'; }) > kMaxQuantifiers) {

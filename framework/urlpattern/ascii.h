@@ -13,8 +13,15 @@ inline char fold_ascii(char c) {
 
 // Whether `text` holds a code unit that a full wildcard does not take.
 inline bool has_line_end(std::string_view text) {
-  return !text.empty() && (std::memchr(text.data(), '\n', text.size()) ||
-                           std::memchr(text.data(), '\r', text.size()));
+  // Short text, the usual case, costs less to scan in place than with two library calls.
+  if (text.size() <= 32) {
+    for (char c : text) {
+      if (c == '\n' || c == '\r')
+        return true;
+    }
+    return false;
+  }
+  return std::memchr(text.data(), '\n', text.size()) || std::memchr(text.data(), '\r', text.size());
 }
 
 }  // namespace fw::urlpattern

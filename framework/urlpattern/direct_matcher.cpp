@@ -89,17 +89,19 @@ bool DirectMatcher::match_steps(std::string_view input, std::span<Capture> captu
   std::size_t pos = 0;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const Item& item = items_[i];
-    std::size_t end = 0;
+    std::size_t end = pos;
     switch (item.step) {
       case Step::Text:
-        if (!text_matches(std::string_view(text_.data() + item.at, item.size), input.substr(pos)))
+        if (!text_matches(std::string_view(text_.data() + item.at, item.size),
+                          std::string_view(input.data() + pos, input.size() - pos))) {
           return false;
+        }
         pos += item.size;
         continue;
       case Step::Segment:
-        end = input.find(delimiter_, pos);
-        if (end == std::string_view::npos)
-          end = input.size();
+        // Segments are short: a plain scan beats a library call.
+        while (end < input.size() && input[end] != delimiter_)
+          ++end;
         if (end == pos)
           return false;
         break;
@@ -108,7 +110,7 @@ bool DirectMatcher::match_steps(std::string_view input, std::span<Capture> captu
         if (input.size() - pos < tail)
           return false;
         end = input.size() - tail;
-        if (has_line_end(input.substr(pos, end - pos)))
+        if (has_line_end(std::string_view(input.data() + pos, end - pos)))
           return false;
         break;
       }
