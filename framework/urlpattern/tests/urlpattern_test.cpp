@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/urlpattern/component.h"
@@ -295,6 +296,37 @@ TEST(UrlPattern, TestingAParsedUrlAllocatesNothing) {
     const std::size_t allocations = testing_support::allocations_on_this_thread() - before;
     EXPECT_EQ(matched, c.matches);
     EXPECT_EQ(allocations, 0u);
+  }
+}
+
+// One pattern shared by several threads, each matching its own URLs: every thread gets its own
+// groups, whichever matcher runs.
+TEST(UrlPattern, ThreadsMatchingOnePatternGetTheirOwnGroups) {
+  for (std::string_view text :
+       {"https://console.example.com/session/:id/*", "https://console.example.com/session{/:id}?/*",
+        "https://console.example.com/session/:id([0-9]+)/*"}) {
+    SCOPED_TRACE(text);
+    const auto pattern = UrlPattern::create(text);
+    ASSERT_TRUE(pattern) << pattern.error();
+    constexpr int kThreads = 4;
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < 2000; ++i) {
+          const std::string id = std::to_string(t * 100000 + i);
+          const auto url = url::Url::parse("https://console.example.com/session/" + id + "/f");
+          const auto result = pattern->exec(*url);
+          if (!result || result->pathname.groups.at(0).second != id ||
+              result->pathname.groups.at(1).second != "f") {
+            ++wrong[t];
+          }
+        }
+      });
+    }
+    for (std::thread& thread : threads)
+      thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
   }
 }
 
