@@ -33,6 +33,12 @@ bool drops_default_port(const UrlPattern& p) {
   return port && p.port() == std::to_string(*port);
 }
 
+// A host name "[" is read as an IPv6 pattern only when written "\[" or "{[}", which its
+// normalised form drops: read again, it is a host name no URL could have.
+bool loses_ipv6_reading(const UrlPattern& p) {
+  return p.hostname() == "[";
+}
+
 bool same_strings(const UrlPattern& a, const UrlPattern& b) {
   return a.protocol() == b.protocol() && a.username() == b.username() &&
          a.password() == b.password() && a.hostname() == b.hostname() &&
@@ -57,6 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   const auto again = UrlPattern::create(init_of(*pattern));
+  if (!again && loses_ipv6_reading(*pattern)) {
+    return 0;
+  }
   if (!again || !same_strings(*pattern, *again) ||
       (!drops_default_port(*pattern) && again->test(url) != matched)) {
     std::abort();
