@@ -1,12 +1,20 @@
 #include "framework/urlpattern/direct_matcher.h"
 
 namespace fw::urlpattern {
+namespace {
+
+bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
 
 std::optional<DirectMatcher> DirectMatcher::compile(const PartList& parts, const Options& options) {
   DirectMatcher m;
   m.ignore_case_ = options.ignore_case;
-  // A delimiter that case folding could turn into fixed text would let a segment end elsewhere.
-  if (options.delimiter.size() == 1 && fold_ascii(options.delimiter[0]) == options.delimiter[0])
+  // A letter as delimiter could also end a segment in its other case, where folded fixed text
+  // follows: only other delimiters leave a segment one place to end.
+  if (options.delimiter.size() == 1 && !is_ascii_letter(options.delimiter[0]))
     m.delimiter_ = options.delimiter[0];
   std::uint32_t group = 0;
   for (const Part& part : parts) {
