@@ -1,8 +1,9 @@
 // libFuzzer target for URL Pattern construction and matching. The first line of an input is a
 // constructor string, the rest a URL to match it against. Besides not crashing (and finishing
-// within the per-input time limit, so a pattern that takes exponential time is a finding): the
-// normalised pattern strings compile again to the same pattern strings, and the pattern made from
-// them matches the URL exactly when the original does.
+// within the per-input time limit, so a pattern that takes exponential time is a finding): test
+// and exec agree, and, but for the two cases below where the normalised form reads differently,
+// the normalised pattern strings compile again to the same pattern strings, and the pattern made
+// from them matches the URL exactly when the original does.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,13 @@ bool loses_ipv6_reading(const UrlPattern& p) {
   return p.hostname() == "[";
 }
 
+// An empty group with a modifier ("{}?") ends the fixed text before it, so the text on each side
+// is canonicalised alone; the normalised form drops the group and joins the two, which may then
+// canonicalise differently ("/a/{}?./b" keeps its "./", "/a/./b" loses it).
+bool splits_fixed_text(std::string_view pattern_text) {
+  return pattern_text.find("{}") != std::string_view::npos;
+}
+
 bool same_strings(const UrlPattern& a, const UrlPattern& b) {
   return a.protocol() == b.protocol() && a.username() == b.username() &&
          a.password() == b.password() && a.hostname() == b.hostname() &&
@@ -61,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto result = pattern->exec(url);
   if (result.has_value() != matched) {
     std::abort();
+  }
+  if (splits_fixed_text(pattern_text)) {
+    return 0;
   }
   const auto again = UrlPattern::create(init_of(*pattern));
   if (!again && loses_ipv6_reading(*pattern)) {
