@@ -75,6 +75,7 @@ bool is_ascii_hex_digit(char c) {
 
 }  // namespace
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-protocol
 Result<std::string> canonicalize_protocol(std::string_view value) {
   if (value.empty())
     return std::string();
@@ -82,14 +83,17 @@ Result<std::string> canonicalize_protocol(std::string_view value) {
   return std::string(parsed.scheme());
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-username
 Result<std::string> canonicalize_username(std::string_view value) {
   return percent_encode_userinfo(value);
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-password
 Result<std::string> canonicalize_password(std::string_view value) {
   return percent_encode_userinfo(value);
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-hostname
 Result<std::string> canonicalize_hostname(std::string_view value) {
   if (value.empty())
     return std::string();
@@ -112,6 +116,7 @@ Result<std::string> canonicalize_hostname(std::string_view value) {
   return std::string(parsed.hostname());
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-an-ipv6-hostname
 Result<std::string> canonicalize_ipv6_hostname(std::string_view value) {
   std::string out;
   out.reserve(value.size());
@@ -124,6 +129,7 @@ Result<std::string> canonicalize_ipv6_hostname(std::string_view value) {
   return out;
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-port
 Result<std::string> canonicalize_port(std::string_view value,
                                       std::optional<std::string_view> protocol) {
   if (value.empty())
@@ -149,10 +155,12 @@ Result<std::string> canonicalize_port(std::string_view value,
   return std::to_string(port);
 }
 
+// Without a protocol: https://urlpattern.spec.whatwg.org/#canonicalize-a-port
 Result<std::string> canonicalize_port_pattern(std::string_view value) {
   return canonicalize_port(value, std::nullopt);
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-pathname
 Result<std::string> canonicalize_pathname(std::string_view value) {
   if (value.empty())
     return std::string();
@@ -168,6 +176,7 @@ Result<std::string> canonicalize_pathname(std::string_view value) {
   return out;
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-an-opaque-pathname
 Result<std::string> canonicalize_opaque_pathname(std::string_view value) {
   if (value.empty())
     return std::string();
@@ -180,6 +189,7 @@ Result<std::string> canonicalize_opaque_pathname(std::string_view value) {
   return out;
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-search
 Result<std::string> canonicalize_search(std::string_view value) {
   if (value.empty())
     return std::string();
@@ -189,6 +199,7 @@ Result<std::string> canonicalize_search(std::string_view value) {
   return std::string(parsed.query().value_or(""));
 }
 
+// https://urlpattern.spec.whatwg.org/#canonicalize-a-hash
 Result<std::string> canonicalize_hash(std::string_view value) {
   if (value.empty())
     return std::string();

@@ -2,17 +2,21 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "framework/base/result.h"
+#include "framework/urlpattern/capture.h"
+#include "framework/urlpattern/direct_matcher.h"
 #include "framework/urlpattern/part.h"
 #include "framework/urlpattern/part_matcher.h"
 #include "framework/urlpattern/regex_matcher.h"
 
 namespace fw::urlpattern {
 
+// https://urlpattern.spec.whatwg.org/#component
 // One compiled component of a URL pattern (protocol, host name, path name, ...). Immutable;
 // copies share the compiled matcher.
 class Component {
@@ -26,32 +30,36 @@ class Component {
   const std::vector<std::string>& group_names() const { return names_; }
   bool has_regexp_groups() const { return has_regexp_groups_; }
 
-  using Groups = std::vector<std::optional<std::string>>;  // one per group name, in order
+  // Whether the whole input matches, writing the groups by position into `captures` (empty, or
+  // one per group name). Allocates nothing for patterns without regular-expression groups.
+  bool match(std::string_view input, std::span<Capture> captures) const {
+    return kind_ == Kind::Direct ? direct_->match(input, captures) : search(input, captures);
+  }
   // The groups of a whole-input match, or nothing when `input` does not match.
   std::optional<Groups> exec(std::string_view input) const;
-  bool test(std::string_view input) const;
+  bool test(std::string_view input) const { return match(input, {}); }
 
  private:
-  // How the input is compared: the common shapes without a regular expression.
+  // How the input is compared.
   enum class Kind {
-    Anything,  // "*": one group holding the whole input
-    Exact,     // fixed text only
-    Prefix,    // fixed text, then "*" as the last part: one group holding the rest
-    Parts,     // wildcards, groups and modifiers, by PartMatcher
-    Regex,     // the pattern holds a regular-expression group: std::regex
+    Direct,  // each group has one place to end: DirectMatcher
+    Search,  // other wildcards, groups and modifiers: PartMatcher
+    Regex,   // the pattern holds a regular-expression group: PCRE2
   };
 
-  Kind kind_ = Kind::Exact;
+  bool search(std::string_view input, std::span<Capture> captures) const;
+
+  Kind kind_ = Kind::Direct;
   std::string pattern_;
   std::string regexp_;
   std::vector<std::string> names_;
   bool has_regexp_groups_ = false;
-  bool ignore_case_ = false;
-  std::string exact_;  // Exact: the text; Prefix: what precedes the wildcard
+  std::optional<DirectMatcher> direct_;
   std::shared_ptr<const PartMatcher> parts_;
   std::optional<RegexMatcher> regex_;
 };
 
+// https://urlpattern.spec.whatwg.org/#protocol-component-matches-a-special-scheme
 // Whether a compiled protocol component accepts one of the special schemes.
 bool matches_special_scheme(const Component& protocol);
 

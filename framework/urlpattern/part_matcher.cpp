@@ -1,15 +1,65 @@
 #include "framework/urlpattern/part_matcher.h"
 
-#include <string>
+#include "framework/urlpattern/ascii.h"
 
 namespace fw::urlpattern {
 namespace {
 
-constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
+constexpr std::size_t kUnset = Capture::kUnset;
 
-char fold(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+// Threads in priority order; each carries its capture slots.
+struct ThreadList {
+  std::vector<std::uint32_t> pcs;
+  std::vector<std::size_t> caps;
+};
+
+// Scratch storage up to this size stays with the thread for the next match; a larger one, which
+// only a pattern with many groups needs, is given back after the match.
+constexpr std::size_t kKeptBytes = 64 * 1024;
+
+// The working storage of one match, kept per thread.
+struct Scratch {
+  ThreadList current, next;
+  std::vector<std::size_t> seen;  // per instruction: the input position it was last added at
+  std::vector<std::size_t> caps;  // the slots of the thread being followed
+
+  void prepare(std::size_t program_size, std::size_t slots) {
+    for (ThreadList* list : {&current, &next}) {
+      list->pcs.clear();
+      list->pcs.reserve(program_size);
+      list->caps.clear();
+      list->caps.reserve(program_size * slots);
+    }
+    seen.assign(program_size, kUnset);
+    caps.assign(slots, kUnset);
+  }
+
+  void give_back_if_large() {
+    const std::size_t bytes =
+        (current.caps.capacity() + next.caps.capacity() + seen.capacity() + caps.capacity()) *
+            sizeof(std::size_t) +
+        (current.pcs.capacity() + next.pcs.capacity()) * sizeof(std::uint32_t);
+    if (bytes > kKeptBytes)
+      *this = Scratch();
+  }
+};
+
+// Hands the calling thread's scratch to one match and trims it when the match ends.
+class ScratchLease {
+ public:
+  ScratchLease(std::size_t program_size, std::size_t slots) {
+    scratch_.prepare(program_size, slots);
+  }
+  ~ScratchLease() { scratch_.give_back_if_large(); }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  Scratch& operator*() const { return scratch_; }
+
+ private:
+  static thread_local Scratch scratch_;
+};
+
+thread_local Scratch ScratchLease::scratch_;
 
 }  // namespace
 
@@ -37,7 +87,7 @@ void PartMatcher::patch_split(std::uint32_t at, std::uint32_t x, std::uint32_t y
 
 void PartMatcher::emit_text(std::string_view text) {
   for (char c : text)
-    emit({Op::Char, ignore_case_ ? fold(c) : c});
+    emit({Op::Char, ignore_case_ ? fold_ascii(c) : c});
 }
 
 // The wildcard itself: "[^<delimiter>]+?" (lazy) or ".*" (greedy). A regular expression drops
@@ -126,24 +176,18 @@ void PartMatcher::emit_part(const Part& part, std::uint32_t group) {
     patch_split(skip, taken, here());
 }
 
-std::optional<PartMatcher::Captures> PartMatcher::match(std::string_view input) const {
-  const std::size_t slots = 2 * groups_;
-  const std::size_t size = program_.size();
-  // Threads in priority order; each carries its capture slots.
-  struct List {
-    std::vector<std::uint32_t> pcs;
-    std::vector<std::size_t> caps;
-  };
-  List current, next;
-  current.pcs.reserve(size);
-  next.pcs.reserve(size);
-  current.caps.reserve(size * slots);
-  next.caps.reserve(size * slots);
-  std::vector<std::size_t> seen(size, kUnset);
-  std::vector<std::size_t> caps(slots, kUnset);
+bool PartMatcher::match(std::string_view input, std::span<Capture> captures) const {
+  // Only whether it matches: the threads carry no slots.
+  const std::size_t slots = captures.empty() ? 0 : 2 * groups_;
+  const ScratchLease lease(program_.size(), slots);
+  Scratch& scratch = *lease;
+  ThreadList* current = &scratch.current;
+  ThreadList* next = &scratch.next;
+  std::vector<std::size_t>& seen = scratch.seen;
+  std::vector<std::size_t>& caps = scratch.caps;
 
   // Follows jumps, splits and saves from `pc` at `pos`, adding the threads that wait on input.
-  const auto add = [&](auto& self, List& list, std::uint32_t pc, std::size_t pos) -> void {
+  const auto add = [&](auto& self, ThreadList& list, std::uint32_t pc, std::size_t pos) -> void {
     if (seen[pc] == pos)
       return;
     seen[pc] = pos;
@@ -157,6 +201,10 @@ std::optional<PartMatcher::Captures> PartMatcher::match(std::string_view input) 
         self(self, list, inst.y, pos);
         return;
       case Op::Save: {
+        if (slots == 0) {
+          self(self, list, pc + 1, pos);
+          return;
+        }
         const std::size_t old = caps[inst.x];
         caps[inst.x] = pos;
         self(self, list, pc + 1, pos);
@@ -169,30 +217,28 @@ std::optional<PartMatcher::Captures> PartMatcher::match(std::string_view input) 
     }
   };
 
-  add(add, current, 0, 0);
+  add(add, *current, 0, 0);
   for (std::size_t pos = 0;; ++pos) {
-    next.pcs.clear();
-    next.caps.clear();
+    next->pcs.clear();
+    next->caps.clear();
     const bool at_end = pos == input.size();
     const char c = at_end ? '\0' : input[pos];
-    for (std::size_t t = 0; t < current.pcs.size(); ++t) {
-      const Inst& inst = program_[current.pcs[t]];
-      const std::size_t* thread_caps = current.caps.data() + t * slots;
+    for (std::size_t t = 0; t < current->pcs.size(); ++t) {
+      const Inst& inst = program_[current->pcs[t]];
+      const std::size_t* thread_caps = current->caps.data() + t * slots;
       bool advances = false;
       switch (inst.op) {
         case Op::Match:
           if (at_end) {
-            Captures out(groups_);
-            for (std::uint32_t g = 0; g < groups_; ++g) {
+            for (std::size_t g = 0; g < captures.size(); ++g) {
               const std::size_t b = thread_caps[2 * g], e = thread_caps[2 * g + 1];
-              if (b != kUnset && e != kUnset)
-                out[g] = input.substr(b, e - b);
+              captures[g] = (b != kUnset && e != kUnset) ? Capture{b, e} : Capture{};
             }
-            return out;
+            return true;
           }
           break;
         case Op::Char:
-          advances = !at_end && (ignore_case_ ? fold(c) : c) == inst.c;
+          advances = !at_end && (ignore_case_ ? fold_ascii(c) : c) == inst.c;
           break;
         case Op::AnyExcept:
           advances = !at_end && (!inst.has_c || c != inst.c);
@@ -205,11 +251,11 @@ std::optional<PartMatcher::Captures> PartMatcher::match(std::string_view input) 
       }
       if (advances) {
         caps.assign(thread_caps, thread_caps + slots);
-        add(add, next, current.pcs[t] + 1, pos + 1);
+        add(add, *next, current->pcs[t] + 1, pos + 1);
       }
     }
-    if (at_end || next.pcs.empty())
-      return std::nullopt;
+    if (at_end || next->pcs.empty())
+      return false;
     std::swap(current, next);
   }
 }

@@ -1,24 +1,28 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "framework/urlpattern/capture.h"
 #include "framework/urlpattern/part.h"
 
 namespace fw::urlpattern {
 
 // Matches a whole input against parts without regular-expression groups, with the result the
 // generated regular expression gives (same captures), in time linear in the input and without
-// recursion over it. Runs as a Pike VM over a small program compiled from the parts.
+// recursion over it. Runs as a Pike VM over a small program compiled from the parts; its thread
+// lists live in storage of the calling thread that is reused from match to match, so a match
+// allocates nothing once a thread has matched a pattern of the same size.
 class PartMatcher {
  public:
   // `parts` must hold no PartType::Regexp part.
   PartMatcher(const PartList& parts, const Options& options);
 
-  using Captures = std::vector<std::optional<std::string_view>>;  // one per group, in order
-  std::optional<Captures> match(std::string_view input) const;
+  // Whether the whole input matches; `captures` is empty or holds one entry per group.
+  bool match(std::string_view input, std::span<Capture> captures) const;
 
  private:
   enum class Op : std::uint8_t { Char, AnyExcept, AnyButLineEnd, Split, Jump, Save, Match };

@@ -24,12 +24,25 @@ struct MatchDataFree {
   void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
 };
 
+// Match data of the calling thread with room for at least `pairs` offset pairs. PCRE2 keeps the
+// memory a match needed in its match data, so reusing it spares both on the next match.
+pcre2_match_data* match_data_for(std::uint32_t pairs) {
+  thread_local std::unique_ptr<pcre2_match_data, MatchDataFree> data;
+  thread_local std::uint32_t room = 0;
+  if (room < pairs) {
+    data.reset(pcre2_match_data_create(pairs, nullptr));
+    room = data ? pairs : 0;
+  }
+  return data.get();
+}
+
 }  // namespace
 
 struct RegexMatcher::Compiled {
   std::unique_ptr<pcre2_code, CodeFree> code;
   // Only read while matching, so one serves every thread.
   std::unique_ptr<pcre2_match_context, MatchContextFree> limits;
+  std::uint32_t pairs = 0;  // the whole match and each capture group
 };
 
 Result<RegexMatcher> RegexMatcher::compile(const std::string& regexp, bool ignore_case) {
@@ -57,37 +70,33 @@ Result<RegexMatcher> RegexMatcher::compile(const std::string& regexp, bool ignor
   pcre2_set_match_limit(compiled->limits.get(), kMatchLimit);
   pcre2_set_depth_limit(compiled->limits.get(), kDepthLimit);
   pcre2_set_heap_limit(compiled->limits.get(), kHeapLimitKiB);
+  std::uint32_t groups = 0;
+  pcre2_pattern_info(compiled->code.get(), PCRE2_INFO_CAPTURECOUNT, &groups);
+  compiled->pairs = groups + 1;
   RegexMatcher matcher;
   matcher.compiled_ = std::move(compiled);
   return matcher;
 }
 
-std::optional<RegexMatcher::Groups> RegexMatcher::match(std::string_view input) const {
-  const std::unique_ptr<pcre2_match_data, MatchDataFree> data(
-      pcre2_match_data_create_from_pattern(compiled_->code.get(), nullptr));
+bool RegexMatcher::match(std::string_view input, std::span<Capture> captures) const {
+  pcre2_match_data* data = match_data_for(compiled_->pairs);
   if (!data) {
-    return std::nullopt;
+    return false;
   }
   // Any failure, the limits above included, counts as no match.
   const int rc = pcre2_match(compiled_->code.get(), reinterpret_cast<PCRE2_SPTR>(input.data()),
-                             input.size(), 0, 0, data.get(), compiled_->limits.get());
+                             input.size(), 0, 0, data, compiled_->limits.get());
   if (rc < 0) {
-    return std::nullopt;
+    return false;
   }
-  const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data.get());
-  const std::uint32_t pairs = pcre2_get_ovector_count(data.get());
-  Groups groups;
-  groups.reserve(pairs - 1);
-  for (std::uint32_t g = 1; g < pairs; ++g) {
-    const PCRE2_SIZE begin = vector[2 * g];
-    const PCRE2_SIZE end = vector[2 * g + 1];
-    if (begin == PCRE2_UNSET || g >= static_cast<std::uint32_t>(rc)) {
-      groups.emplace_back();
-    } else {
-      groups.emplace_back(std::string(input.substr(begin, end - begin)));
-    }
+  const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data);
+  for (std::size_t g = 0; g < captures.size(); ++g) {
+    const std::size_t pair = g + 1;
+    const bool set = pair < compiled_->pairs && pair < static_cast<std::size_t>(rc) &&
+                     vector[2 * pair] != PCRE2_UNSET;
+    captures[g] = set ? Capture{vector[2 * pair], vector[2 * pair + 1]} : Capture{};
   }
-  return groups;
+  return true;
 }
 
 }  // namespace fw::urlpattern

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "framework/base/result.h"
+#include "framework/urlpattern/capture.h"
 
 namespace fw::urlpattern {
 
@@ -18,10 +18,10 @@ class RegexMatcher {
   // `regexp` is ECMAScript syntax, anchored at both ends.
   static Result<RegexMatcher> compile(const std::string& regexp, bool ignore_case);
 
-  using Groups = std::vector<std::optional<std::string>>;
-  // The capture groups of a match, or nothing when `input` does not match, and also when the
-  // match needs more work than the bound allows: such an input is refused.
-  std::optional<Groups> match(std::string_view input) const;
+  // Whether the whole input matches, with the first `captures.size()` capture groups; an input
+  // whose match needs more work than the bound allows is refused. The match data lives in
+  // storage of the calling thread that is reused from match to match.
+  bool match(std::string_view input, std::span<Capture> captures) const;
 
  private:
   struct Compiled;

@@ -9,6 +9,7 @@
 
 namespace fw::urlpattern {
 
+// https://urlpattern.spec.whatwg.org/#token-type
 enum class TokenType {
   Open,           // "{"
   Close,          // "}"
@@ -22,12 +23,14 @@ enum class TokenType {
   InvalidChar,  // lenient tokenizing only: a code point that starts no valid token
 };
 
+// https://urlpattern.spec.whatwg.org/#token
 struct Token {
   TokenType type = TokenType::End;
   std::size_t index = 0;  // position in the input, in code points
   std::string value;      // UTF-8
 };
 
+// https://urlpattern.spec.whatwg.org/#tokenize-policy
 enum class TokenizePolicy { Strict, Lenient };
 
 // Splits a pattern string into tokens, as the URL Pattern Standard's tokenizer does. Under the

@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/urlpattern/component.h"
 #include "framework/urlpattern/regex_matcher.h"
+#include "framework/urlpattern/tests/allocation_counter.h"
 #include "framework/urlpattern/url_pattern.h"
 
 namespace fw::urlpattern {
@@ -194,22 +196,31 @@ TEST(UrlPattern, NormalisedPatternStringsCompileAlike) {
 struct EquivalenceCase {
   std::string_view pattern;
   std::vector<std::string_view> inputs;
+  Options options = pathname_options();
 };
+
+Options ignoring_case(Options options) {
+  options.ignore_case = true;
+  return options;
+}
 
 class MatcherEquivalence : public testing::TestWithParam<EquivalenceCase> {};
 
 TEST_P(MatcherEquivalence, AgreesWithTheGeneratedRegularExpression) {
   const auto component = Component::compile(
       GetParam().pattern, [](std::string_view v) -> Result<std::string> { return std::string(v); },
-      pathname_options());
+      GetParam().options);
   ASSERT_TRUE(component) << component.error();
-  const auto regex = RegexMatcher::compile(component->regexp(), false);
+  const auto regex = RegexMatcher::compile(component->regexp(), GetParam().options.ignore_case);
   ASSERT_TRUE(regex) << regex.error();
   for (std::string_view input : GetParam().inputs) {
     SCOPED_TRACE(std::string(input) + " against " + component->regexp());
-    const auto expected = regex->match(input);
-    const auto groups = component->exec(input);
-    EXPECT_EQ(groups, expected);
+    std::vector<Capture> captures(component->group_names().size());
+    std::optional<Groups> expected;
+    if (regex->match(input, captures))
+      expected = groups_of(input, captures);
+    EXPECT_EQ(component->exec(input), expected);
+    EXPECT_EQ(component->test(input), expected.has_value());
   }
 }
 
@@ -230,10 +241,94 @@ INSTANTIATE_TEST_SUITE_P(
         EquivalenceCase{"/{ab}+c", {"/c", "/abc", "/ababc"}},
         EquivalenceCase{"{a:x.}+b", {"ab", "a1.b", "a1.a2.b", "a1.a2."}},
         EquivalenceCase{"/files/:name.:ext", {"/files/a.b", "/files/a.b.c", "/files/a"}},
-        EquivalenceCase{"/:a-*", {"/x-", "/x-y/z", "/x"}}),
+        EquivalenceCase{"/:a-*", {"/x-", "/x-y/z", "/x"}},
+        EquivalenceCase{"/session/:id/*",
+                        {"/session/8f/files", "/session/8f/", "/session/8f", "/session//x",
+                         "/session/a/b/c", "/session/a\nb/c", "/session/a/b\nc"}},
+        EquivalenceCase{"/:kind/:id", {"/a/b", "/a/b/", "/a", "/a//b", "//b", "/a/b/c"}},
+        EquivalenceCase{"/*.txt", {"/a.txt", "/a/b.txt", "/.txt", "/txt", "/a.txt.txt", ".txt"}},
+        EquivalenceCase{"/a/*/:b", {"/a/x/y", "/a/x/y/z", "/a//y", "/a/x"}},
+        EquivalenceCase{"/:a/*/*", {"/a/b/c", "/a/b/c/d", "/a/b"}},
+        EquivalenceCase{"*", {"", "x", "a\rb", "/x/y"}},
+        EquivalenceCase{"/exact", {"/exact", "/exac", "/exactly", "/EXACT"}},
+        EquivalenceCase{":tenant.example.com",
+                        {"acme.example.com", "a.b.example.com", ".example.com", "acme.example.co",
+                         "acme/x.example.com"},
+                        hostname_options()},
+        EquivalenceCase{"*.example.com",
+                        {"a.b.example.com", ".example.com", "example.com"},
+                        hostname_options()},
+        EquivalenceCase{"/Session/:id/*",
+                        {"/session/X/y", "/SESSION/x/", "/Sessio", "/session/x"},
+                        ignoring_case(pathname_options())},
+        EquivalenceCase{":a", {"", "x", "x/y", "a\nb"}, default_options()}),
     [](const testing::TestParamInfo<EquivalenceCase>& info) {
       return "case" + std::to_string(info.index);
     });
+
+// Matching allocates nothing once the calling thread has matched, for every kind of pattern a
+// permission set holds: fixed text, wildcards, named groups and modifiers.
+TEST(UrlPattern, TestingAParsedUrlAllocatesNothing) {
+  const struct {
+    std::string_view pattern;
+    std::string_view url;
+    bool matches;
+  } cases[] = {
+      {"https://console.example.com/session/*", "https://console.example.com/session/8f/a", true},
+      {"https://console.example.com/session/:id/*", "https://console.example.com/session/8f/a",
+       true},
+      {"https://console.example.com/session/:id/*", "https://console.example.com/session/8f",
+       false},
+      {"https://:tenant.example.com/:kind/:id?", "https://acme.example.com/ticket/7", true},
+      {"https://console.example.com/{:a/}*end", "https://console.example.com/x/y/end", true},
+      {"https://console.example.com/:id(\\d+)", "https://console.example.com/12", true},
+      {"https://console.example.com/*", "https://console.example.com:8443/x?q=a#f", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " against " + std::string(c.url));
+    const auto pattern = UrlPattern::create(c.pattern);
+    ASSERT_TRUE(pattern) << pattern.error();
+    const auto url = url::Url::parse(c.url);
+    ASSERT_TRUE(url);
+    ASSERT_EQ(pattern->test(*url), c.matches);  // the thread's first match may set up storage
+    const std::size_t before = testing_support::allocations_on_this_thread();
+    const bool matched = pattern->test(*url);
+    const std::size_t allocations = testing_support::allocations_on_this_thread() - before;
+    EXPECT_EQ(matched, c.matches);
+    EXPECT_EQ(allocations, 0u);
+  }
+}
+
+// One pattern shared by several threads, each matching its own URLs: every thread gets its own
+// groups, whichever matcher runs.
+TEST(UrlPattern, ThreadsMatchingOnePatternGetTheirOwnGroups) {
+  for (std::string_view text :
+       {"https://console.example.com/session/:id/*", "https://console.example.com/session{/:id}?/*",
+        "https://console.example.com/session/:id([0-9]+)/*"}) {
+    SCOPED_TRACE(text);
+    const auto pattern = UrlPattern::create(text);
+    ASSERT_TRUE(pattern) << pattern.error();
+    constexpr int kThreads = 4;
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < 2000; ++i) {
+          const std::string id = std::to_string(t * 100000 + i);
+          const auto url = url::Url::parse("https://console.example.com/session/" + id + "/f");
+          const auto result = pattern->exec(*url);
+          if (!result || result->pathname.groups.at(0).second != id ||
+              result->pathname.groups.at(1).second != "f") {
+            ++wrong[t];
+          }
+        }
+      });
+    }
+    for (std::thread& thread : threads)
+      thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+  }
+}
 
 }  // namespace
 }  // namespace fw::urlpattern
