@@ -91,20 +91,13 @@ const ImageTarget* preferred_image_target(GdkDisplay* display, const SelectionDa
 class ImageTransfer : public std::enable_shared_from_this<ImageTransfer> {
  public:
   explicit ImageTransfer(app::MainAnswerRef<Answer> answer) : answer_(std::move(answer)) {}
-  ~ImageTransfer() {
-    if (idle_)
-      g_source_remove(idle_);
-  }
 
   void start() {
     FW_LOOP_THREAD_ONLY();
     self_ = shared_from_this();
     display_ = gdk_display_get_default();
-    read_ = X11SelectionRead::start(
-        display_, {.target = "TARGETS", .cap = kTargetsCap, .silence_limit = kSilenceLimit},
-        [this](SelectionReadResult targets) { on_targets(std::move(targets)); });
-    if (!read_)
-      finish(error_of(ClipboardErrorKind::kClipboardNotSupported));
+    read({.target = "TARGETS", .cap = kTargetsCap, .silence_limit = kSilenceLimit},
+         [this](SelectionReadResult targets) { on_targets(std::move(targets)); });
   }
 
   void cancel() {
@@ -131,14 +124,19 @@ class ImageTransfer : public std::enable_shared_from_this<ImageTransfer> {
   }
 
   void fetch() {
-    read_ = X11SelectionRead::start(
-        display_,
-        {.target = target_->name, .cap = cap_of(target_->format), .silence_limit = kSilenceLimit},
-        [this](SelectionReadResult file) {
-          if (!file)
-            return finish(error_of(file.error()));
-          finish(ImageFile{target_->format, std::move(std::move(file).value().bytes)});
-        });
+    read({.target = target_->name, .cap = cap_of(target_->format), .silence_limit = kSilenceLimit},
+         [this](SelectionReadResult file) {
+           if (!file)
+             return finish(error_of(file.error()));
+           finish(ImageFile{target_->format, std::move(std::move(file).value().bytes)});
+         });
+  }
+
+  // Only GDK's X11 display gives a way to such a transfer.
+  void read(const X11SelectionRead::Request& request, X11SelectionRead::Done done) {
+    read_ = X11SelectionRead::start(display_, request, std::move(done));
+    if (!read_)
+      finish(error_of(ClipboardErrorKind::kClipboardNotSupported));
   }
 
   void finish(Answer answer) {
