@@ -470,6 +470,17 @@ TEST_F(SystemClipboard, ImageSetHereIsServedAsPng) {
   EXPECT_FALSE(peers::xclip_output("image/png"));
 }
 
+TEST_F(SystemClipboard, LargeImageSetHereIsReadBackExactly) {
+  // Its PNG is several MiB: GTK serves it to our own read incrementally.
+  const auto image = noise(1200, 1200);
+  ASSERT_TRUE(clipboard->set_image(image));
+  for (int read = 0; read < 2; ++read) {
+    const auto again = clipboard->get_image(any_size);
+    ASSERT_TRUE(again) << again.error().display_text();
+    EXPECT_TRUE(again.value().bytes == image.bytes) << "read " << read;
+  }
+}
+
 TEST_F(SystemClipboard, RefusesImagesThatAreNotConsistent) {
   const ClipboardImage cases[] = {{0, 1, {}}, {2, 2, std::vector<std::uint8_t>(15)}};
   for (const auto& image : cases) {
