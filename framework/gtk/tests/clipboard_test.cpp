@@ -424,6 +424,21 @@ TEST_F(SystemClipboard, OwnerSilentMidTransferFailsAndTheNextReadWorks) {
   EXPECT_TRUE(later.value().bytes == expected.bytes);
 }
 
+TEST_F(SystemClipboard, OwnerThatStopsAnsweringAnImageReadLivesOnToServeTheNext) {
+  const auto expected = pattern(12, 7, false);
+  const auto owner =
+      peers::ClipboardOwner::xclip(png_file("held.png", expected, true), "image/png");
+  owner->pause();
+  const auto held = clipboard->get_image(any_size);
+  ASSERT_FALSE(held);
+  EXPECT_EQ(held.error().kind, ClipboardErrorKind::kClipboardOccupied);
+  // Once it goes on, it answers the given-up request too: to a window that still exists.
+  owner->resume();
+  const auto later = clipboard->get_image(any_size);
+  ASSERT_TRUE(later) << later.error().display_text();
+  EXPECT_TRUE(later.value().bytes == expected.bytes);
+}
+
 TEST_F(SystemClipboard, OwnerOfferingImageAndTextGivesBoth) {
   const auto expected = pattern(16, 9, false);
   const auto owner = peers::ClipboardOwner::image_and_text(png_file("both.png", expected, true),
