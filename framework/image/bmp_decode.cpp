@@ -36,6 +36,8 @@ class Channel {
   bool contiguous() const { return (max_ & (max_ + 1)) == 0; }
   std::uint8_t of(std::uint32_t word) const {
     const std::uint32_t v = (word & mask_) >> shift_;
+    if (max_ == 0)
+      return 0;  // a colour the file leaves out
     if (max_ == 255)
       return static_cast<std::uint8_t>(v);
     return static_cast<std::uint8_t>((std::uint64_t{v} * 255 + max_ / 2) / max_);

@@ -8,9 +8,10 @@
 namespace fw::image {
 
 // The pixels of a BMP file (file header and a BITMAPINFOHEADER, V4 or V5 header) as 8-bit RGBA:
-// 24 and 32 bits per pixel, plain or with bit-field masks, and palettes of 1, 4 or 8 bits; rows
-// stored bottom-up or top-down. The header's width and height go to `check` before anything of
-// the image's size is allocated. Offsets and lengths outside the file are Malformed
+// 16, 24 and 32 bits per pixel (16 and 32 plain or with bit-field masks; alpha only from an alpha
+// mask, so plain 32-bit pixels are opaque as Windows programs take them) and palettes of 1, 4 or
+// 8 bits; rows stored bottom-up or top-down. The header's width and height go to `check` before
+// anything of the image's size is allocated. Offsets and lengths outside the file are Malformed
 // ("Format error decoding BMP: ...").
 DecodeResult<RgbaImage> decode_bmp(std::span<const std::uint8_t> file, const SizeCheck& check);
 

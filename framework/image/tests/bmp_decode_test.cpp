@@ -178,6 +178,19 @@ TEST(DecodeBmp, ReadsEveryLayoutBottomUpAndTopDown) {
   }
 }
 
+TEST(DecodeBmp, AColourWithoutMaskIsZero) {
+  std::vector<std::array<std::uint8_t, 4>> palette;
+  const BmpSample s{Layout::V5Alpha32, 5, 3, false};
+  RgbaImage expected = pixels_for(s, palette);
+  auto file = write_bmp(s, expected, palette);
+  std::fill_n(file.begin() + 14 + 40, 4, 0);  // the red mask
+  for (std::size_t p = 0; p < expected.bytes.size(); p += 4)
+    expected.bytes[p] = 0;
+  const auto image = decode_bmp(file, kAnySize);
+  ASSERT_TRUE(image) << image.error().message;
+  EXPECT_TRUE(image->bytes == expected.bytes);
+}
+
 TEST(DecodeBmp, PutsTheHeaderSizeToTheCheckBeforeDecoding) {
   std::vector<std::array<std::uint8_t, 4>> palette;
   const BmpSample s{Layout::Rgb24, 300, 7, true};
