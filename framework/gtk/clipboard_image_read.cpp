@@ -7,13 +7,12 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <span>
 #include <utility>
 #include <vector>
 
 #include "framework/app/main_thread.h"
 #include "framework/gtk/x11_selection_read.h"
-#include "framework/image/bmp_decode.h"
+#include "framework/image/image_decoder.h"
 #include "framework/image/png_decode.h"
 
 namespace fw::gtk {
@@ -29,31 +28,25 @@ constexpr std::chrono::milliseconds kSilenceLimit{2000};
 // Only a backstop: the silence limit ends every transfer that stalls long before this.
 constexpr std::chrono::seconds kTransferBackstop{60};
 
-enum class ImageFormat { Png, Bmp };
+// The targets an image is taken from, in the order of preference: PNG, then BMP by any of its
+// names.
+constexpr const char* kImageTargets[] = {
+    "image/png",      "image/bmp",      "image/x-bmp",
+    "image/x-MS-bmp", "image/x-ms-bmp", "image/x-win-bitmap",
+};
 
 // The most bytes of a file worth taking: a PNG the decoder limits accept is at most 16 MiB, and a
 // BMP of at most 16 megapixels at 32 bits holds 64 MiB of pixels beside its headers and palette.
-constexpr std::size_t cap_of(ImageFormat format) {
-  return format == ImageFormat::Png ? std::size_t{16} << 20 : (std::size_t{64} << 20) + (64 << 10);
+std::size_t cap_of(image::ImageDecoder decoder) {
+  return decoder == image::decode_png ? std::size_t{16} << 20
+                                      : (std::size_t{64} << 20) + (64 << 10);
 }
-
-struct ImageTarget {
-  const char* name;
-  ImageFormat format;
-};
-
-// The targets an image is taken from, in the order of preference.
-constexpr ImageTarget kImageTargets[] = {
-    {"image/png", ImageFormat::Png},          {"image/bmp", ImageFormat::Bmp},
-    {"image/x-bmp", ImageFormat::Bmp},        {"image/x-MS-bmp", ImageFormat::Bmp},
-    {"image/x-win-bitmap", ImageFormat::Bmp},
-};
 
 // A TARGETS answer lists a few dozen atoms at most.
 constexpr std::size_t kTargetsCap = 64 << 10;
 
 struct ImageFile {
-  ImageFormat format;
+  image::ImageDecoder decoder;
   std::vector<std::uint8_t> bytes;
 };
 using Answer = ClipboardResult<ImageFile>;
@@ -70,16 +63,16 @@ ClipboardError error_of(SelectionReadFailure failure) {
 }
 
 // The first of kImageTargets among the atoms of a TARGETS answer.
-const ImageTarget* preferred_image_target(GdkDisplay* display, const SelectionData& targets) {
+const char* preferred_image_target(GdkDisplay* display, const SelectionData& targets) {
   if (targets.format != 32)
     return nullptr;
   std::vector<std::uint32_t> offered(targets.bytes.size() / 4);
   std::memcpy(offered.data(), targets.bytes.data(), offered.size() * 4);
-  for (const ImageTarget& target : kImageTargets) {
-    const XAtom atom = x_atom(display, target.name);
+  for (const char* target : kImageTargets) {
+    const XAtom atom = x_atom(display, target);
     for (const std::uint32_t item : offered) {
       if (item == atom)
-        return &target;
+        return target;
     }
   }
   return nullptr;
@@ -124,11 +117,12 @@ class ImageTransfer : public std::enable_shared_from_this<ImageTransfer> {
   }
 
   void fetch() {
-    read({.target = target_->name, .cap = cap_of(target_->format), .silence_limit = kSilenceLimit},
-         [this](SelectionReadResult file) {
+    const image::ImageDecoder decoder = image::decoder_for_media_type(target_);
+    read({.target = target_, .cap = cap_of(decoder), .silence_limit = kSilenceLimit},
+         [this, decoder](SelectionReadResult file) {
            if (!file)
              return finish(error_of(file.error()));
-           finish(ImageFile{target_->format, std::move(std::move(file).value().bytes)});
+           finish(ImageFile{decoder, std::move(std::move(file).value().bytes)});
          });
   }
 
@@ -153,14 +147,12 @@ class ImageTransfer : public std::enable_shared_from_this<ImageTransfer> {
   std::shared_ptr<ImageTransfer> self_;
   GdkDisplay* display_ = nullptr;
   std::unique_ptr<X11SelectionRead> read_;
-  const ImageTarget* target_ = nullptr;
+  const char* target_ = nullptr;
   guint idle_ = 0;
 };
 
 ClipboardResult<ClipboardImage> decode(const ImageFile& file, const app::ImageSizeCheck& check) {
-  const std::span<const std::uint8_t> bytes(file.bytes);
-  auto decoded = file.format == ImageFormat::Png ? image::decode_png(bytes, check)
-                                                 : image::decode_bmp(bytes, check);
+  auto decoded = file.decoder(file.bytes, check);
   if (!decoded) {
     image::DecodeError failure = std::move(decoded).take_error();
     if (failure.kind == image::DecodeFailure::Refused)
