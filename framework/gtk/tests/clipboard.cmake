@@ -1,4 +1,5 @@
-# The system clipboard on a real X display, with xclip and a GTK program of ours as the peers.
+# The system clipboard on a real X display. Peers: xclip, a GTK program of ours serving an image and
+# a text, and an Xlib owner of ours that sends incrementally (chunked, slow, silent or cut short).
 find_package(ZLIB REQUIRED)
 
 add_executable(clipboard_dual_owner ${CMAKE_CURRENT_LIST_DIR}/clipboard_dual_owner.cpp)
