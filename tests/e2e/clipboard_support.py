@@ -1,11 +1,12 @@
-"""What the clipboard tests share: PNG files written and read with zlib, xclip as the other party
-on the CLIPBOARD selection, and a console page that runs the test's steps one after another.
+"""What the clipboard tests share: PNG files written and read with zlib (and checked against
+libpng's pixels when big), SVG and BMP files, xclip as the other party on the CLIPBOARD selection
+(harness/clipboard_owner.py is the other), and a console page that runs the test's steps one
+after another.
 
 Not a test itself (it has no e2e.run).
 """
 
 import base64
-import ctypes
 import json
 import os
 import struct
@@ -16,6 +17,7 @@ import zlib
 import pages
 import png_pixels
 from waiting import wait_until
+from xselection import clipboard_owner
 
 PEER_TIMEOUT = 20  # seconds for xclip to take or give the selection on a loaded machine
 STEP_TIMEOUT = 60  # seconds for a page step, generous for a loaded machine
@@ -230,27 +232,6 @@ def b64(data):
 
 
 # The other party on the clipboard.
-
-_x11 = ctypes.CDLL("libX11.so.6")
-_x11.XOpenDisplay.restype = ctypes.c_void_p
-_x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-_x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-_x11.XInternAtom.restype = ctypes.c_ulong
-_x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-_x11.XGetSelectionOwner.restype = ctypes.c_ulong
-_x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-
-
-def clipboard_owner():
-    """The window that owns CLIPBOARD, or 0."""
-    display = _x11.XOpenDisplay(None)
-    if not display:
-        raise OSError("cannot open the X display")
-    try:
-        return _x11.XGetSelectionOwner(display, _x11.XInternAtom(display, b"CLIPBOARD", 0))
-    finally:
-        _x11.XCloseDisplay(display)
-
 
 class Xclip:
     """xclip holding CLIPBOARD with data under target, in the foreground (so that it can be
