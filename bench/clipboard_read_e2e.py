@@ -3,7 +3,8 @@ sandbox run (see clipboard_read_figures). Every figure is taken from the same re
 that it describes: the page's clock marks the call and the answer, the tests' own clipboard owner
 (tests/e2e/harness/clipboard_owner.py) logs when the program asked it for what and when a
 transfer ended, and when the program took the clipboard from it; every image that comes back is
-compared with the source's exact pixels (libpng decodes it).
+compared with the source's exact pixels (libpng decodes it). The owner notes each time when it
+hears of the event, a few ms late on a busy machine: a stage boundary it marks leans later.
 
 - SVG drawings (a small one, and blurred rectangles on 4096x4096) offered as image/svg+xml and as
   image/png beside text: the read's outcome, its time and the program's peak memory (VmHWM,
