@@ -23,7 +23,7 @@ struct ClipboardImage {
 enum class ClipboardErrorKind {
   kContentNotAvailable,  // empty clipboard, or nothing in the requested format
   kClipboardNotSupported,
-  kClipboardOccupied,  // held by another party (also: it did not answer in time)
+  kClipboardOccupied,  // held by another party (also: it fell silent before the answer was whole)
   kConversionFailure,
   kImageRefused,  // the caller's size check refused the image; its message is `description`
   kUnknown,       // see `description`
@@ -72,7 +72,10 @@ class ClipboardFacility {
 
   // The clipboard's image. Its size is put to `check` as soon as it is known and before any
   // pixel buffer is made: a refusal gives kImageRefused, and nothing of the size of the image is
-  // ever allocated for it.
+  // ever allocated for it. Only a PNG file, or else a BMP file, offered under its own format name
+  // is an image, decoded by the framework's own decoders; anything else offered, a file cut short
+  // and a file that does not decode are no image (kContentNotAvailable). An owner may take as
+  // long as it keeps sending; one that falls silent gives kClipboardOccupied.
   virtual ClipboardResult<ClipboardImage> get_image(const ImageSizeCheck& check) = 0;
   // The clipboard's text as UTF-8.
   virtual ClipboardResult<std::string> get_text() = 0;

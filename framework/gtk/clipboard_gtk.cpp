@@ -1,22 +1,21 @@
 // The system clipboard on GTK: the CLIPBOARD selection. Every GTK call runs on the event-loop
 // thread; the calling thread waits for the answer with a time limit of its own, so that a
 // clipboard owner that never answers cannot hold the caller (or, since only asynchronous requests
-// are used, the event loop) for long.
+// are used, the event loop) for long. Images are read by a transfer of our own
+// (clipboard_image_read.h).
 #include <gtk/gtk.h>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/gtk/clipboard_gtk.h"
+#include "framework/gtk/clipboard_image_read.h"
 
 #include "framework/app/main_thread.h"
 
@@ -82,91 +81,6 @@ Pending<T> release(gpointer data) {
   return std::move(*held);
 }
 
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-using PixbufRef = std::unique_ptr<GdkPixbuf, ObjectUnref>;
-using LoaderRef = std::unique_ptr<GdkPixbufLoader, ObjectUnref>;
-
-// The image file as the clipboard's owner offers it, not yet decoded.
-using EncodedImage = std::vector<std::uint8_t>;
-
-// The offered target to read an image from: image/png when offered, else the first offered one
-// that gdk-pixbuf reads. GDK_NONE when there is none.
-GdkAtom image_target_among(const GdkAtom* offered, int count) {
-  const GdkAtom png = gdk_atom_intern_static_string("image/png");
-  GtkTargetList* readable = gtk_target_list_new(nullptr, 0);
-  gtk_target_list_add_image_targets(readable, 0, FALSE);
-  GdkAtom chosen = GDK_NONE;
-  for (int i = 0; i < count && chosen != png; ++i) {
-    if (offered[i] == png ||
-        (chosen == GDK_NONE && gtk_target_list_find(readable, offered[i], nullptr)))
-      chosen = offered[i];
-  }
-  gtk_target_list_unref(readable);
-  return chosen;
-}
-
-// Decodes an image file. The loader announces the size before it makes the pixel buffer; a size
-// that `check` refuses is answered with a size of zero, which makes the loader stop there.
-ClipboardResult<PixbufRef> decode(const EncodedImage& file, const ImageSizeCheck& check) {
-  struct Sizing {
-    const ImageSizeCheck& check;
-    std::optional<std::string> refusal;
-  } sizing{check, std::nullopt};
-  LoaderRef loader(gdk_pixbuf_loader_new());
-  g_signal_connect(loader.get(), "size-prepared",
-                   G_CALLBACK((+[](GdkPixbufLoader* loader, int width, int height, gpointer data) {
-                     auto* sizing = static_cast<Sizing*>(data);
-                     auto judged = sizing->check(static_cast<std::size_t>(std::max(width, 0)),
-                                                 static_cast<std::size_t>(std::max(height, 0)));
-                     if (!judged) {
-                       sizing->refusal = std::move(judged).take_error().message;
-                       gdk_pixbuf_loader_set_size(loader, 0, 0);
-                     }
-                   })),
-                   &sizing);
-  const gboolean written = gdk_pixbuf_loader_write(loader.get(), file.data(), file.size(), nullptr);
-  const gboolean closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
-  if (sizing.refusal)
-    return ClipboardError{ClipboardErrorKind::kImageRefused, std::move(*sizing.refusal)};
-  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-  if (!written || !closed || !pixbuf)
-    return unavailable();
-  return PixbufRef(GDK_PIXBUF(g_object_ref(pixbuf)));
-}
-
-// Tightly packed RGBA from a pixbuf: rowstride padding dropped, alpha 255 where it has none.
-ClipboardResult<ClipboardImage> rgba_of(GdkPixbuf* pixbuf) {
-  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-  const bool has_alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-  if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
-      gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || channels != (has_alpha ? 4 : 3)) {
-    return conversion_failure();
-  }
-  const auto width = static_cast<std::size_t>(gdk_pixbuf_get_width(pixbuf));
-  const auto height = static_cast<std::size_t>(gdk_pixbuf_get_height(pixbuf));
-  const auto stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
-  const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
-  ClipboardImage image{width, height, std::vector<std::uint8_t>(width * height * 4)};
-  std::uint8_t* out = image.bytes.data();
-  for (std::size_t y = 0; y < height; ++y) {
-    const guint8* row = pixels + y * stride;
-    if (has_alpha) {
-      std::memcpy(out, row, width * 4);
-      out += width * 4;
-      continue;
-    }
-    for (std::size_t x = 0; x < width; ++x, row += 3, out += 4) {
-      out[0] = row[0];
-      out[1] = row[1];
-      out[2] = row[2];
-      out[3] = 255;
-    }
-  }
-  return image;
-}
-
 // Offers `targets` on the clipboard, served by `serve` from `owned` until the clipboard changes
 // hands; `owned` is then freed by `free_owned`. Ownership of `owned` passes in every case. Gives
 // `failure` as an error when the clipboard could not be taken.
@@ -188,35 +102,7 @@ ClipboardResult<void> offer(GtkClipboard* clipboard, GtkTargetList* targets,
 class GtkClipboardFacility final : public ClipboardFacility {
  public:
   ClipboardResult<ClipboardImage> get_image(const ImageSizeCheck& check) override {
-    using Answer = ClipboardResult<EncodedImage>;
-    auto file = ask<EncodedImage>([](GtkClipboard* clipboard, const Pending<Answer>& pending) {
-      gtk_clipboard_request_targets(
-          clipboard,
-          [](GtkClipboard* clipboard, GdkAtom* offered, gint count, gpointer data) {
-            const GdkAtom target = image_target_among(offered, offered ? count : 0);
-            if (target == GDK_NONE)
-              return release<Answer>(data)->give(unavailable());
-            gtk_clipboard_request_contents(
-                clipboard, target,
-                [](GtkClipboard*, GtkSelectionData* selection, gpointer data) {
-                  auto pending = release<Answer>(data);
-                  const guchar* bytes = gtk_selection_data_get_data(selection);
-                  const gint length = gtk_selection_data_get_length(selection);
-                  if (!bytes || length <= 0)
-                    return pending->give(unavailable());
-                  pending->give(EncodedImage(bytes, bytes + length));
-                },
-                data);
-          },
-          hold(pending));
-    });
-    if (!file)
-      return file.error();
-    // Decoded and converted here rather than on the event-loop thread.
-    auto pixbuf = decode(file.value(), check);
-    if (!pixbuf)
-      return pixbuf.error();
-    return rgba_of(pixbuf.value().get());
+    return read_clipboard_image(check);
   }
 
   // UTF8_STRING is taken as it is: GTK's text conversion would turn a lone CR into LF. Owners that

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -14,6 +15,10 @@ namespace tolvan {
 // "Invalid clipboard pixel buffer" when `bytes` is not width * height * 4 long, or with
 // "Clipboard image exceeds 16 MiB" when the file would be larger than kMaxPngBytes.
 fw::Result<std::vector<std::uint8_t>> encode_rgba_to_png(const ClipboardImage& image);
+
+// Success for an image of width x height within the limits, else the checked_rgba_len message:
+// the size check of every image decoded for the clipboard.
+fw::Result<void> within_clipboard_limits(std::size_t width, std::size_t height);
 
 // The pixels of a PNG file of any colour type and bit depth, as 8-bit RGBA. Input over
 // kMaxPngBytes is refused unread ("Clipboard image exceeds 16 MiB"); the header's dimensions are

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "native/clipboard-core/large_buffer.h"
+#include "framework/image/large_buffer.h"
 #include "native/clipboard-core/png_conversion.h"
 #include "native/clipboard-core/png_filter.h"
 
@@ -42,7 +42,7 @@ std::uint8_t* close_chunk(std::uint8_t* chunk, const char (&type)[5], std::uint3
 std::unique_ptr<std::uint8_t[]> filter_image(const ClipboardImage& image, std::size_t& size) {
   const std::size_t row_bytes = image.width * 4;
   size = image.height * (row_bytes + 1);
-  auto filtered = allocate_large(size);
+  auto filtered = fw::image::allocate_large(size);
   const std::vector<std::uint8_t> zero_row(row_bytes, 0);
   const std::uint8_t* prior = zero_row.data();
   for (std::size_t y = 0; y < image.height; ++y) {
@@ -73,7 +73,7 @@ fw::Result<std::vector<std::uint8_t>> encode_rgba_to_png(const ClipboardImage& i
   const std::size_t data_room = kMaxPngBytes - kFileOverhead;
   const std::size_t bound =
       std::min(libdeflate_zlib_compress_bound(compressor.get(), filtered_size), data_room);
-  auto file = allocate_large(data_offset + bound + kChunkOverhead + 4);
+  auto file = fw::image::allocate_large(data_offset + bound + kChunkOverhead + 4);
   const std::size_t data_size = libdeflate_zlib_compress(
       compressor.get(), filtered.get(), filtered_size, file.get() + data_offset, bound);
   if (data_size == 0)
@@ -96,7 +96,7 @@ fw::Result<std::vector<std::uint8_t>> encode_rgba_to_png(const ClipboardImage& i
 
   const auto file_size = static_cast<std::size_t>(out - file.get());
   std::vector<std::uint8_t> png;
-  reserve_large(png, file_size);
+  fw::image::reserve_large(png, file_size);
   png.assign(file.get(), out);
   return png;
 }

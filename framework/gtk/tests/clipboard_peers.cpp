@@ -174,6 +174,17 @@ std::unique_ptr<ClipboardOwner> ClipboardOwner::image_and_text(const std::string
   return start({FW_CLIPBOARD_DUAL_OWNER, png_path, text_path}, "ready");
 }
 
+std::unique_ptr<ClipboardOwner> ClipboardOwner::incremental(const std::string& path,
+                                                            const std::vector<std::string>& targets,
+                                                            std::size_t chunk,
+                                                            std::chrono::milliseconds pause,
+                                                            const std::string& mode) {
+  std::vector<std::string> argv = {FW_CLIPBOARD_INCR_OWNER, path, std::to_string(chunk),
+                                   std::to_string(pause.count()), mode};
+  argv.insert(argv.end(), targets.begin(), targets.end());
+  return start(argv, "ready");
+}
+
 ClipboardOwner::~ClipboardOwner() {
   kill(pid_, SIGCONT);
   kill(pid_, SIGTERM);

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,14 @@ class ClipboardOwner {
   // A GTK program serving the image of a PNG file and a text at once.
   static std::unique_ptr<ClipboardOwner> image_and_text(const std::string& png_path,
                                                         const std::string& text_path);
+  // An owner of ours serving the bytes of the file under each of `targets`, incrementally in
+  // chunks of `chunk` bytes above that size, waiting `pause` before each chunk. `mode` as
+  // clipboard_incr_owner.cpp describes it ("whole", "silent-after:N", "end-after:N").
+  static std::unique_ptr<ClipboardOwner> incremental(const std::string& path,
+                                                     const std::vector<std::string>& targets,
+                                                     std::size_t chunk,
+                                                     std::chrono::milliseconds pause,
+                                                     const std::string& mode = "whole");
   ~ClipboardOwner();
   ClipboardOwner(const ClipboardOwner&) = delete;
   ClipboardOwner& operator=(const ClipboardOwner&) = delete;

@@ -2,8 +2,11 @@
 #include <gtk/gtk.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,61 @@ std::string png_file(const std::string& name, const ClipboardImage& image, bool 
   g_object_unref(pixbuf);
   return path;
 }
+
+// Pixels of no pattern at all, so that their PNG stays about as large as they are.
+ClipboardImage noise(std::size_t width, std::size_t height) {
+  ClipboardImage image{width, height, std::vector<std::uint8_t>(width * height * 4)};
+  std::uint32_t state = 12345;
+  for (auto& byte : image.bytes) {
+    state = state * 1664525 + 1013904223;
+    byte = static_cast<std::uint8_t>(state >> 24);
+  }
+  return image;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void put_le(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// A BMP file of the opaque `image`: 24 bits per pixel, rows bottom-up, each padded to 4 bytes.
+std::string bmp_file(const ClipboardImage& image) {
+  const std::size_t stride = (image.width * 3 + 3) / 4 * 4;
+  const auto pixel_bytes = static_cast<std::uint32_t>(stride * image.height);
+  std::string bmp = "BM";
+  put_le(bmp, 54 + pixel_bytes, 4);
+  put_le(bmp, 0, 4);
+  put_le(bmp, 54, 4);
+  put_le(bmp, 40, 4);
+  put_le(bmp, static_cast<std::uint32_t>(image.width), 4);
+  put_le(bmp, static_cast<std::uint32_t>(image.height), 4);
+  put_le(bmp, 1, 2);
+  put_le(bmp, 24, 2);
+  for (int field = 0; field < 6; ++field)  // no compression, sizes and palette left open
+    put_le(bmp, 0, 4);
+  for (std::size_t row = image.height; row-- > 0;) {
+    const std::size_t start = bmp.size();
+    for (std::size_t x = 0; x < image.width; ++x) {
+      const std::uint8_t* rgba = &image.bytes[(row * image.width + x) * 4];
+      bmp.push_back(static_cast<char>(rgba[2]));
+      bmp.push_back(static_cast<char>(rgba[1]));
+      bmp.push_back(static_cast<char>(rgba[0]));
+    }
+    bmp.resize(start + stride, '\0');
+  }
+  return bmp;
+}
+
+// A small drawing that any SVG renderer would be glad to blow up to a huge bitmap.
+const std::string kHugeSvg =
+    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30000" height="30000">)svg"
+    R"svg(<filter id="b"><feGaussianBlur stdDeviation="90"/></filter>)svg"
+    R"svg(<rect width="30000" height="30000" fill="#38c" filter="url(#b)"/></svg>)svg";
 
 // The RGBA pixels of PNG bytes, read with gdk-pixbuf.
 ClipboardImage pixels_of_png(const std::string& png) {
@@ -228,6 +286,142 @@ TEST_F(SystemClipboard, ImageRefusedByItsSizeCostsNothingNearItsPixels) {
   const auto taken = clipboard->get_image(at_most_8192);
   ASSERT_TRUE(taken) << taken.error().display_text();
   EXPECT_TRUE(taken.value().bytes == small.bytes);
+}
+
+TEST_F(SystemClipboard, OnlyPngAndBmpFilesOfferedAsSuchAreImages) {
+  const std::string png = read_file(png_file("real.png", pattern(9, 9, false), true));
+  const ClipboardImage opaque = pattern(9, 9, true);
+  struct Case {
+    std::string contents;
+    std::string target;
+  };
+  const Case cases[] = {
+      {kHugeSvg, "image/svg+xml"},
+      {kHugeSvg, "image/png"},
+      {"/* XPM */ static char* x[] = {\"30000 30000 1 1\", \"a c #ff0000\"};", "image/x-xpixmap"},
+      {png, "image/gif"},  // a real PNG, but not offered as one
+      {bmp_file(opaque), "image/png"},
+      {png, "image/bmp"},
+  };
+  for (const Case& c : cases) {
+    const auto owner =
+        peers::ClipboardOwner::xclip(peers::temp_file("offer", c.contents), c.target);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const std::size_t before = peak_memory();
+    const auto image = clipboard->get_image(any_size);
+    EXPECT_LT(peak_memory() - before, std::size_t{16} << 20) << c.target;
+    ASSERT_FALSE(image) << c.target;
+    EXPECT_EQ(image.error().kind, ClipboardErrorKind::kContentNotAvailable) << c.target;
+  }
+}
+
+TEST_F(SystemClipboard, PngIsPreferredToBmpWhateverTheOrderOfTheOffer) {
+  const auto expected = pattern(21, 13, false);
+  // The same PNG bytes under both names: the BMP decoder would take them for no image.
+  const auto owner = peers::ClipboardOwner::incremental(
+      png_file("png-for-both.png", expected, true), {"image/bmp", "image/png"}, 1 << 20,
+      std::chrono::milliseconds(0));
+  const auto got = clipboard->get_image(any_size);
+  ASSERT_TRUE(got) << got.error().display_text();
+  EXPECT_TRUE(got.value().bytes == expected.bytes);
+}
+
+TEST_F(SystemClipboard, BitmapOfAnotherProgramArrivesExactly) {
+  struct Case {
+    std::size_t width, height;
+    std::string target;
+  };
+  // 3 pixels of 3 bytes leave each row 3 bytes of padding.
+  for (const Case& c :
+       {Case{3, 5, "image/bmp"}, Case{61, 17, "image/x-MS-bmp"}, Case{64, 2, "image/x-bmp"}}) {
+    const auto expected = pattern(c.width, c.height, true);
+    const auto owner =
+        peers::ClipboardOwner::xclip(peers::temp_file("image.bmp", bmp_file(expected)), c.target);
+    const auto got = clipboard->get_image(any_size);
+    ASSERT_TRUE(got) << c.target << ": " << got.error().display_text();
+    EXPECT_EQ(got.value().width, c.width);
+    EXPECT_EQ(got.value().height, c.height);
+    EXPECT_TRUE(got.value().bytes == expected.bytes) << c.target;
+  }
+}
+
+TEST_F(SystemClipboard, ImageCutShortIsNoImage) {
+  const std::string png = read_file(png_file("noise.png", noise(300, 300), true));
+  const std::string half = png.substr(0, png.size() / 2);
+  const auto xclip = [&] {
+    return peers::ClipboardOwner::xclip(peers::temp_file("half.png", half), "image/png");
+  };
+  const auto incremental = [&] {
+    return peers::ClipboardOwner::incremental(peers::temp_file("whole.png", png), {"image/png"},
+                                              64 << 10, std::chrono::milliseconds(0),
+                                              "end-after:" + std::to_string(png.size() / 2));
+  };
+  for (const auto& start_owner : {std::function(xclip), std::function(incremental)}) {
+    const auto owner = start_owner();
+    const auto image = clipboard->get_image(any_size);
+    ASSERT_FALSE(image);
+    EXPECT_EQ(image.error().kind, ClipboardErrorKind::kContentNotAvailable);
+  }
+}
+
+TEST_F(SystemClipboard, LargeImageReadAgainAndAgainArrivesExactly) {
+  const auto expected = noise(800, 800);
+  const std::string path = png_file("large.png", expected, true);
+  ASSERT_GT(read_file(path).size(), std::size_t{1} << 20);  // sent incrementally by both owners
+  const auto xclip = [&] { return peers::ClipboardOwner::xclip(path, "image/png"); };
+  const auto incremental = [&] {
+    return peers::ClipboardOwner::incremental(path, {"image/png"}, 256 << 10,
+                                              std::chrono::milliseconds(0));
+  };
+  for (const auto& start_owner : {std::function(xclip), std::function(incremental)}) {
+    const auto owner = start_owner();
+    for (int read = 0; read < 5; ++read) {
+      const auto got = clipboard->get_image(any_size);
+      ASSERT_TRUE(got) << "read " << read << ": " << got.error().display_text();
+      EXPECT_TRUE(got.value().bytes == expected.bytes) << "read " << read;
+    }
+  }
+}
+
+TEST_F(SystemClipboard, TransferLargerThanAnyImageTakenIsNoImage) {
+  // Its owner may announce any size, or none: the read stops where no image could reach.
+  const std::string too_large(std::size_t{40} << 20, '\x89');
+  const auto owner =
+      peers::ClipboardOwner::xclip(peers::temp_file("too-large.png", too_large), "image/png");
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const std::size_t before = peak_memory();
+  const auto image = clipboard->get_image(any_size);
+  EXPECT_LT(peak_memory() - before, std::size_t{24} << 20);
+  ASSERT_FALSE(image);
+  EXPECT_EQ(image.error().kind, ClipboardErrorKind::kContentNotAvailable);
+}
+
+TEST_F(SystemClipboard, SlowOwnerThatKeepsSendingIsWaitedFor) {
+  const auto expected = noise(150, 150);
+  const std::string path = png_file("slow.png", expected, true);
+  // Two chunks and the closing empty one, 1.5 s apart: 4.5 s in all.
+  const std::size_t chunk = read_file(path).size() / 2 + 1;
+  const auto owner = peers::ClipboardOwner::incremental(path, {"image/png"}, chunk,
+                                                        std::chrono::milliseconds(1500));
+  const auto got = clipboard->get_image(any_size);
+  ASSERT_TRUE(got) << got.error().display_text();
+  EXPECT_TRUE(got.value().bytes == expected.bytes);
+}
+
+TEST_F(SystemClipboard, OwnerSilentMidTransferFailsAndTheNextReadWorks) {
+  const auto expected = noise(300, 300);
+  const auto owner = peers::ClipboardOwner::incremental(
+      png_file("stalls.png", expected, true), {"image/png"}, 64 << 10, std::chrono::milliseconds(0),
+      "silent-after:" + std::to_string(64 << 10));
+  const int ticks_before = peers::event_loop_ticks();
+  const auto stalled = clipboard->get_image(any_size);
+  EXPECT_GT(peers::event_loop_ticks() - ticks_before, 20) << "the event loop stood still";
+  ASSERT_FALSE(stalled);
+  EXPECT_EQ(stalled.error().kind, ClipboardErrorKind::kClipboardOccupied);
+  // The owner serves its later transfers whole.
+  const auto later = clipboard->get_image(any_size);
+  ASSERT_TRUE(later) << later.error().display_text();
+  EXPECT_TRUE(later.value().bytes == expected.bytes);
 }
 
 TEST_F(SystemClipboard, OwnerOfferingImageAndTextGivesBoth) {

@@ -1,5 +1,6 @@
 // The clipboard core on the real system clipboard of an X display, with xclip and a GTK program
 // as the other side.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -66,6 +67,23 @@ TEST_F(CoreOnSystemClipboard, ReadsAPngOfAnotherProgramAsAPngOfTheSamePixels) {
   const auto owner =
       peers::ClipboardOwner::xclip(peers::temp_file("in.png", as_text(file)), "image/png");
   EXPECT_TRUE(read_png_pixels() == image.bytes);
+}
+
+TEST_F(CoreOnSystemClipboard, ImageFileThatIsNoPngOrBmpGivesWayToText) {
+  const std::string svg =
+      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30000" height="30000">)svg"
+      R"svg(<rect width="30000" height="30000" fill="#38c"/></svg>)svg";
+  // The drawing under its own name, then under the PNG name; its source text beside it.
+  for (const char* image_target : {"image/svg+xml", "image/png"}) {
+    const auto owner = peers::ClipboardOwner::incremental(peers::temp_file("drawing", svg),
+                                                          {image_target, "UTF8_STRING"}, 1 << 20,
+                                                          std::chrono::milliseconds(0));
+    const auto read = tolvan::read_clipboard(state);
+    ASSERT_TRUE(read) << image_target << ": " << read.error();
+    const auto* text = std::get_if<ClipboardContent::Text>(&read->value);
+    ASSERT_TRUE(text) << image_target;
+    EXPECT_EQ(text->text, svg);
+  }
 }
 
 TEST_F(CoreOnSystemClipboard, WrittenTextAndPngReachOtherPrograms) {

@@ -1,10 +1,10 @@
-#include "native/clipboard-core/large_buffer.h"
+#include "framework/image/large_buffer.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
 
-namespace tolvan {
+namespace fw::image {
 namespace {
 
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
@@ -35,4 +35,4 @@ std::unique_ptr<std::uint8_t[]> allocate_large(std::size_t size) {
   return buffer;
 }
 
-}  // namespace tolvan
+}  // namespace fw::image
