@@ -368,8 +368,7 @@ class Driver:
         if outcome.get("resolved") and "keys" in (outcome["value"] or {}):
             keys = outcome["value"]["keys"]
             assert keys == ["kind", "png"], f"an image payload with the keys {keys}"
-            request = self.session.server.wait_for_request(
-                None, UPLOAD_PATH + name, timeout)
+            request = self.session.server.wait_for_request(None, UPLOAD_PATH + name, timeout)
             outcome["value"] = {"kind": "image", "png": request.body.decode("ascii")}
         return outcome
 
