@@ -6,11 +6,55 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 // Last: its macros (None, Bool, Status) would spoil the headers above.
 #include <X11/Xlib.h>
 
 namespace fw::gtk {
+namespace {
+
+// The requestor window of a read given up before its owner answered. The owner may still write
+// its answer there, and writing to a window that no longer exists is an X error that ends many a
+// client (xclip among them); so the window lives on, deaf, until that owner no longer holds the
+// selection.
+struct RetiredWindow {
+  Display* display;
+  Window window;
+  Atom selection;
+  Window owner;
+};
+
+constexpr std::size_t kMaxRetiredWindows = 8;
+
+std::vector<RetiredWindow>& retired_windows() {
+  static std::vector<RetiredWindow> windows;
+  return windows;
+}
+
+void retire(Display* display, Window window, Atom selection) {
+  XSelectInput(display, window, NoEventMask);
+  auto& windows = retired_windows();
+  if (windows.size() == kMaxRetiredWindows) {
+    XDestroyWindow(windows.front().display, windows.front().window);
+    windows.erase(windows.begin());
+  }
+  windows.push_back({display, window, selection, XGetSelectionOwner(display, selection)});
+}
+
+// Destroys the retired windows whose owner has let the selection go.
+void destroy_released_windows(Display* display) {
+  std::erase_if(retired_windows(), [display](const RetiredWindow& retired) {
+    if (retired.display != display ||
+        XGetSelectionOwner(display, retired.selection) == retired.owner) {
+      return false;
+    }
+    XDestroyWindow(display, retired.window);
+    return true;
+  });
+}
+
+}  // namespace
 
 XAtom x_atom(GdkDisplay* display, const char* name) {
   return gdk_x11_get_xatom_by_name_for_display(display, name);
@@ -32,6 +76,7 @@ X11SelectionRead::X11SelectionRead(GdkDisplay* display, const Request& request, 
       cap_(request.cap),
       silence_limit_(request.silence_limit),
       done_(std::move(done)) {
+  destroy_released_windows(display_);
   // A window of this read's own: what arrives on it belongs to this read, and an owner that keeps
   // watching an earlier requestor window cannot mistake this read's steps for that one's.
   XSetWindowAttributes attributes{};
@@ -170,6 +215,8 @@ void X11SelectionRead::rearm_silence_timer() {
 }
 
 void X11SelectionRead::finish(SelectionReadResult result) {
+  // Only a silent owner may still write to the window.
+  answered_ = result || result.error() != SelectionReadFailure::Silent;
   stop();
   Done done = std::move(done_);
   done_ = nullptr;
@@ -188,7 +235,10 @@ void X11SelectionRead::stop() {
   }
   if (window_) {
     XDeleteProperty(display_, window_, property_);
-    XDestroyWindow(display_, window_);
+    if (answered_)
+      XDestroyWindow(display_, window_);
+    else
+      retire(display_, window_, selection_);
     XFlush(display_);
     window_ = 0;
   }

@@ -46,7 +46,9 @@ using SelectionReadResult = Result<SelectionData, SelectionReadFailure>;
 //
 // Lives on the event-loop thread, listening through GDK's X event stream. `done` runs there once,
 // unless the read is destroyed first; destroying it at any time (also from `done`) gives the read
-// up: it stops listening, deletes its property and destroys its window.
+// up: it stops listening and deletes its property. Its window is destroyed then, unless the owner
+// may still write to it (it fell silent, or had not answered yet): such a window is kept, deaf,
+// until that owner lets the selection go (at most a few are kept).
 class X11SelectionRead {
  public:
   struct Request {
@@ -87,6 +89,7 @@ class X11SelectionRead {
   XWindow window_ = 0;
   bool listening_ = false;
   bool incremental_ = false;
+  bool answered_ = false;  // the owner has sent all it will send to the window
   guint silence_timer_ = 0;
   SelectionData data_;
 };

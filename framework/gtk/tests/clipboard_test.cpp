@@ -424,6 +424,21 @@ TEST_F(SystemClipboard, OwnerSilentMidTransferFailsAndTheNextReadWorks) {
   EXPECT_TRUE(later.value().bytes == expected.bytes);
 }
 
+TEST_F(SystemClipboard, OwnerThatStopsAnsweringAnImageReadLivesOnToServeTheNext) {
+  const auto expected = pattern(12, 7, false);
+  const auto owner =
+      peers::ClipboardOwner::xclip(png_file("held.png", expected, true), "image/png");
+  owner->pause();
+  const auto held = clipboard->get_image(any_size);
+  ASSERT_FALSE(held);
+  EXPECT_EQ(held.error().kind, ClipboardErrorKind::kClipboardOccupied);
+  // Once it goes on, it answers the given-up request too: to a window that still exists.
+  owner->resume();
+  const auto later = clipboard->get_image(any_size);
+  ASSERT_TRUE(later) << later.error().display_text();
+  EXPECT_TRUE(later.value().bytes == expected.bytes);
+}
+
 TEST_F(SystemClipboard, OwnerOfferingImageAndTextGivesBoth) {
   const auto expected = pattern(16, 9, false);
   const auto owner = peers::ClipboardOwner::image_and_text(png_file("both.png", expected, true),
@@ -468,6 +483,17 @@ TEST_F(SystemClipboard, ImageSetHereIsServedAsPng) {
   // Setting text replaces the image.
   ASSERT_TRUE(clipboard->set_text("now text"));
   EXPECT_FALSE(peers::xclip_output("image/png"));
+}
+
+TEST_F(SystemClipboard, LargeImageSetHereIsReadBackExactly) {
+  // Its PNG is several MiB: GTK serves it to our own read incrementally.
+  const auto image = noise(1200, 1200);
+  ASSERT_TRUE(clipboard->set_image(image));
+  for (int read = 0; read < 2; ++read) {
+    const auto again = clipboard->get_image(any_size);
+    ASSERT_TRUE(again) << again.error().display_text();
+    EXPECT_TRUE(again.value().bytes == image.bytes) << "read " << read;
+  }
 }
 
 TEST_F(SystemClipboard, RefusesImagesThatAreNotConsistent) {
