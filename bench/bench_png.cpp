@@ -1,14 +1,25 @@
-// PNG encoding and decoding of the clipboard core next to plain libpng. Encoding is compared with
-// libpng at zlib level 1 with all five filters (adaptive filtering); decoding with libpng's
-// simplified reader and with its row API, both into RGBA8. Every call gets fresh output buffers, as
-// the clipboard does. Figures: bytes of RGBA per second, and the PNG size.
+// PNG decoding: our decoder next to libpng's simplified reader (png_image_*) and its row API, on
+// the same files, all into 8-bit RGBA. Every output lands in memory already touched: libpng
+// writes into a buffer made once, and the allocator is kept from handing large blocks back to
+// the kernel, so that our decoder's fresh vector reuses the pages of the previous round. Each
+// round runs the three readers back to back (their order rotating), five rounds; the figures are
+// the medians of wall and processor time, and the ratios libpng's median over ours. Encoding of the
+// same images is measured the same way against libpng at zlib level 1 with adaptive filtering.
+#include <malloc.h>
+#include <png.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
-#include <cstring>
+#include <cstdio>
+#include <functional>
+#include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-#include <png.h>
-
+#include "framework/image/png_decode.h"
+#include "framework/image/tests/libpng_reference.h"
 #include "native/clipboard-core/png_conversion.h"
 #include "native/clipboard-core/tests/sample_images.h"
 
@@ -17,128 +28,137 @@ namespace {
 using tolvan::ClipboardImage;
 namespace samples = tolvan::samples;
 
-const ClipboardImage& screenshot() {
-  static const ClipboardImage image = samples::screenshot_like(4096, 4096);
-  return image;
+constexpr int kRounds = 5;
+
+double load_average() {
+  double load[1] = {0};
+  return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
-// Noise as large as fits in 16 MiB of PNG.
-const ClipboardImage& noise() {
-  static const ClipboardImage image = samples::noise(1920, 1080, 11);
-  return image;
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-const ClipboardImage& image_of(const benchmark::State& state) {
-  return state.range(0) == 0 ? screenshot() : noise();
+// Wall time and this thread's processor time (page faults included) of one run. On a machine
+// shared with other work the processor time is the steadier figure.
+struct Timing {
+  double wall = 0;
+  double cpu = 0;
+};
+
+Timing time_of(const std::function<bool()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = thread_cpu_seconds();
+  if (!run()) {
+    std::fprintf(stderr, "a reader failed\n");
+    std::exit(1);
+  }
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          thread_cpu_seconds() - cpu_start};
 }
 
-void set_figures(benchmark::State& state, const ClipboardImage& image, std::size_t png_size) {
-  state.SetLabel(state.range(0) == 0 ? "screenshot 4096x4096" : "noise 1920x1080");
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.bytes.size()));
-  state.counters["png_bytes"] = static_cast<double>(png_size);
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
-void BM_EncodeOurs(benchmark::State& state) {
-  const auto& image = image_of(state);
-  std::size_t size = 0;
-  for (auto _ : state) {
-    auto png = tolvan::encode_rgba_to_png(image);
-    if (!png) {
-      state.SkipWithError(png.error().c_str());
-      return;
+struct Contender {
+  std::string name;
+  std::function<bool()> run;
+};
+
+// Runs the contenders in interleaved rounds and prints each one's median and its ratio to the
+// first (the anchor's median time over the contender's: above 1, the contender is slower).
+void compare(const std::string& title, const std::vector<Contender>& contenders) {
+  std::vector<std::vector<double>> wall(contenders.size()), cpu(contenders.size());
+  for (const auto& c : contenders)
+    (void)c.run();  // warm: caches, and the pages of every buffer
+  for (int round = 0; round < kRounds; ++round) {
+    for (std::size_t k = 0; k < contenders.size(); ++k) {
+      const std::size_t i = (k + round) % contenders.size();
+      const Timing t = time_of(contenders[i].run);
+      wall[i].push_back(t.wall);
+      cpu[i].push_back(t.cpu);
     }
-    size = png->size();
   }
-  set_figures(state, image, size);
-}
-
-void BM_EncodeLibpngLevel1AllFilters(benchmark::State& state) {
-  const auto& image = image_of(state);
-  std::size_t size = 0;
-  for (auto _ : state)
-    size = samples::write_rgba_with_libpng(image, 1, PNG_ALL_FILTERS).size();
-  set_figures(state, image, size);
-}
-
-// Decoding reads what another program wrote: libpng's default settings.
-const std::vector<std::uint8_t>& file_of(const benchmark::State& state) {
-  static const std::vector<std::uint8_t> files[] = {
-      samples::write_rgba_with_libpng(screenshot(), 6, PNG_ALL_FILTERS),
-      samples::write_rgba_with_libpng(noise(), 6, PNG_ALL_FILTERS),
-  };
-  return files[state.range(0)];
-}
-
-void BM_DecodeOurs(benchmark::State& state) {
-  const auto& png = file_of(state);
-  for (auto _ : state) {
-    auto image = tolvan::decode_png_to_rgba(png);
-    if (!image) {
-      state.SkipWithError(image.error().c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(image->bytes.data());
+  std::printf("%s (load average %.2f)\n", title.c_str(), load_average());
+  const double our_wall = median(wall[0]), our_cpu = median(cpu[0]);
+  for (std::size_t i = 0; i < contenders.size(); ++i) {
+    const double w = median(wall[i]), c = median(cpu[i]);
+    std::printf("  %-28s wall %8.2f ms (%5.2f x ours)   cpu %8.2f ms (%5.2f x ours)\n",
+                contenders[i].name.c_str(), w * 1e3, w / our_wall, c * 1e3, c / our_cpu);
   }
-  set_figures(state, image_of(state), png.size());
 }
 
-void BM_DecodePlainLibpng(benchmark::State& state) {
-  const auto& png = file_of(state);
-  for (auto _ : state) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_memory(&image, png.data(), png.size());
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-      state.SkipWithError(image.message);
-      return;
-    }
-    benchmark::DoNotOptimize(rgba.data());
+bool decode_with_simplified_libpng(const std::vector<std::uint8_t>& png,
+                                   std::vector<std::uint8_t>& out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
+    return false;
+  image.format = PNG_FORMAT_RGBA;
+  if (PNG_IMAGE_SIZE(image) != out.size()) {
+    png_image_free(&image);
+    return false;
   }
-  set_figures(state, image_of(state), png.size());
+  return png_image_finish_read(&image, nullptr, out.data(), 0, nullptr) != 0;
 }
 
-// libpng's row API on these RGBA8 files, which need no transformation, into a fresh vector.
-void BM_DecodeLibpngRows(benchmark::State& state) {
-  const auto& png = file_of(state);
-  struct Input {
-    const std::vector<std::uint8_t>* bytes;
-    std::size_t at;
-  };
-  for (auto _ : state) {
-    Input input{&png, 0};
-    png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(reader);
-    png_set_read_fn(reader, &input, [](png_structp p, png_bytep out, png_size_t n) {
-      auto* in = static_cast<Input*>(png_get_io_ptr(p));
-      std::memcpy(out, in->bytes->data() + in->at, n);
-      in->at += n;
-    });
-    png_read_info(reader, info);
-    const std::size_t row_bytes = png_get_rowbytes(reader, info);
-    const std::size_t height = png_get_image_height(reader, info);
-    std::vector<std::uint8_t> rgba(row_bytes * height);
-    std::vector<png_bytep> rows(height);
-    for (std::size_t y = 0; y < height; ++y)
-      rows[y] = rgba.data() + y * row_bytes;
-    png_read_image(reader, rows.data());
-    png_destroy_read_struct(&reader, &info, nullptr);
-    benchmark::DoNotOptimize(rgba.data());
+void compare_decoding(const std::string& title, const std::vector<std::uint8_t>& png,
+                      const ClipboardImage& image) {
+  const auto any_size = [](std::size_t, std::size_t) { return fw::success(); };
+  std::vector<std::uint8_t> out(image.bytes.size(), 1);
+  const auto decoded = fw::image::decode_png(png, any_size);
+  if (!decoded || decoded->bytes != image.bytes || !decode_with_simplified_libpng(png, out) ||
+      out != image.bytes || !fw::image::reference::read_with_libpng_into(png, out) ||
+      out != image.bytes) {
+    std::fprintf(stderr, "%s: a reader gives other pixels\n", title.c_str());
+    std::exit(1);
   }
-  set_figures(state, image_of(state), png.size());
+  compare(
+      "decode " + title + ", " + std::to_string(png.size()) + " bytes of PNG",
+      {
+          {"ours (fw::image::decode_png)",
+           [&] {
+             const auto image = fw::image::decode_png(png, any_size);
+             return image.ok() && image->bytes.data() != nullptr;
+           }},
+          {"libpng png_image_*", [&] { return decode_with_simplified_libpng(png, out); }},
+          {"libpng row API", [&] { return fw::image::reference::read_with_libpng_into(png, out); }},
+      });
 }
 
-BENCHMARK(BM_EncodeOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EncodeLibpngLevel1AllFilters)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_DecodeOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DecodePlainLibpng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DecodeLibpngRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void compare_encoding(const std::string& title, const ClipboardImage& image) {
+  compare("encode " + title,
+          {
+              {"ours (encode_rgba_to_png)", [&] { return tolvan::encode_rgba_to_png(image).ok(); }},
+              {"libpng level 1 all filters",
+               [&] { return !samples::write_rgba_with_libpng(image, 1, PNG_ALL_FILTERS).empty(); }},
+          });
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main() {
+  // Freed large blocks stay with the allocator for the next round.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  std::printf("load average at start %.2f\n", load_average());
+  const ClipboardImage screenshot = samples::screenshot_like(4096, 4096);
+  const ClipboardImage noise = samples::noise(1920, 1080, 11);
+  const auto ours = tolvan::encode_rgba_to_png(screenshot);
+  if (!ours)
+    return 1;
+  // Another program's file (libpng defaults), and one the clipboard itself writes.
+  compare_decoding("screenshot 4096x4096 by libpng level 6",
+                   samples::write_rgba_with_libpng(screenshot, 6, PNG_ALL_FILTERS), screenshot);
+  compare_decoding("screenshot 4096x4096 by our encoder", *ours, screenshot);
+  compare_decoding("noise 1920x1080 by libpng level 6",
+                   samples::write_rgba_with_libpng(noise, 6, PNG_ALL_FILTERS), noise);
+  compare_encoding("screenshot 4096x4096", screenshot);
+  compare_encoding("noise 1920x1080", noise);
+  std::printf("load average at end %.2f\n", load_average());
+  return 0;
+}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/image/byte_order.h"
+#include "framework/image/large_buffer.h"
 
 namespace fw::image {
 namespace {
@@ -93,30 +94,28 @@ DecodeResult<void> read_header(Reader& r, std::span<const std::uint8_t> data,
   return {};
 }
 
+// A palette matters only to a palette image; any other image ignores it, wherever it stands.
 DecodeResult<void> read_palette(Reader& r, std::span<const std::uint8_t> data) {
-  const PngHeader& h = r.chunks.header;
+  if (r.chunks.header.colour_type != kPngPalette || r.image_data != Reader::ImageData::NotYet)
+    return {};
   if (r.seen_palette)
     return png_format_error("PLTE: duplicate");
-  if (r.image_data != Reader::ImageData::NotYet)
-    return png_format_error("PLTE: out of place");
-  if (h.colour_type == kPngGrey || h.colour_type == kPngGreyAlpha)
-    return png_format_error("PLTE: invalid for a grey image");
-  r.seen_palette = true;
-  if (h.colour_type != kPngPalette)
-    return {};  // only a suggestion for a truecolour viewer
   const std::size_t entries = data.size() / 3;
-  r.chunks.palette.fill({0, 0, 0, 255});
-  if (data.size() % 3 != 0 || entries == 0 || entries > (std::size_t{1} << h.bit_depth))
+  if (data.size() % 3 != 0 || entries == 0 || entries > 256)
     return png_format_error("PLTE: invalid length");
+  r.seen_palette = true;
+  r.chunks.palette.fill({0, 0, 0, 255});
   for (std::size_t i = 0; i < entries; ++i)
     r.chunks.palette[i] = {data[i * 3], data[i * 3 + 1], data[i * 3 + 2], 255};
   r.palette_entries = entries;
   return {};
 }
 
-// A tRNS chunk that does not fit the image is ignored, as viewers commonly do.
+// A tRNS chunk that does not fit the image is ignored, as viewers commonly do; a grey or RGB
+// value is taken in the bits the image's samples have.
 void read_transparency(Reader& r, std::span<const std::uint8_t> data) {
   const PngHeader& h = r.chunks.header;
+  const unsigned max = (1u << h.bit_depth) - 1;
   if (r.seen_transparency || r.image_data != Reader::ImageData::NotYet)
     return;
   r.seen_transparency = true;
@@ -130,20 +129,23 @@ void read_transparency(Reader& r, std::span<const std::uint8_t> data) {
     case kPngGrey:
       if (data.size() != 2)
         return;
-      r.chunks.transparent_colour = {{load_be16(&data[0]), 0, 0}};
+      r.chunks.transparent_colour = {{static_cast<std::uint16_t>(load_be16(&data[0]) & max), 0, 0}};
       return;
     case kPngRgb:
       if (data.size() != 6)
         return;
-      r.chunks.transparent_colour = {
-          {load_be16(&data[0]), load_be16(&data[2]), load_be16(&data[4])}};
+      r.chunks.transparent_colour = {{static_cast<std::uint16_t>(load_be16(&data[0]) & max),
+                                      static_cast<std::uint16_t>(load_be16(&data[2]) & max),
+                                      static_cast<std::uint16_t>(load_be16(&data[4]) & max)}};
       return;
     default:
       return;
   }
 }
 
-DecodeResult<void> read_image_data(Reader& r, std::span<const std::uint8_t> data) {
+// `rest` is what follows the chunk in the file: the most that further image data can add.
+DecodeResult<void> read_image_data(Reader& r, std::span<const std::uint8_t> data,
+                                   std::size_t rest) {
   PngChunks& c = r.chunks;
   if (r.image_data == Reader::ImageData::Done)
     return png_format_error("IDAT: not consecutive");
@@ -156,8 +158,12 @@ DecodeResult<void> read_image_data(Reader& r, std::span<const std::uint8_t> data
     r.image_data = Reader::ImageData::Reading;
     return {};
   }
-  if (c.joined_data.empty())
+  if (c.joined_data.empty()) {
+    // Reserved once, so that joining costs one copy; pages never written cost nothing.
+    reserve_large(c.joined_data,
+                  std::min(r.image_data_limit, c.image_data.size() + data.size() + rest));
     c.joined_data.assign(c.image_data.begin(), c.image_data.end());
+  }
   c.joined_data.insert(c.joined_data.end(), data.begin(), data.end());
   c.image_data = c.joined_data;
   return {};
@@ -199,7 +205,7 @@ DecodeResult<PngChunks> read_png_chunks(std::span<const std::uint8_t> file,
       continue;
     }
     if (type == kIdat) {
-      FW_CHECK(read_image_data(r, data));
+      FW_CHECK(read_image_data(r, data, file.size() - at));
       continue;
     }
     if (r.image_data == Reader::ImageData::Reading)

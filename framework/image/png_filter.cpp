@@ -1,13 +1,13 @@
-#include "native/clipboard-core/png_filter.h"
+#include "framework/image/png_filter.h"
 
 #include <cstdlib>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
-#define TOLVAN_PNG_FILTER_SSE2 1
+#define FW_IMAGE_PNG_FILTER_SSE2 1
 #endif
 
-namespace tolvan::png {
+namespace fw::image {
 namespace {
 
 // PNG filter types; the predictors use the byte to the left (a), above (b) and above-left (c).
@@ -67,7 +67,7 @@ void apply_bytes(int filter, const std::uint8_t* row, const std::uint8_t* prior,
   }
 }
 
-#if TOLVAN_PNG_FILTER_SSE2
+#if FW_IMAGE_PNG_FILTER_SSE2
 // Sixteen bytes at a time from the second pixel on, where every neighbour exists.
 constexpr std::size_t kLanes = 16;
 
@@ -212,4 +212,4 @@ void filter_row_adaptive(const std::uint8_t* row, const std::uint8_t* prior, std
   apply_bytes(best, row, prior, rest, row_bytes, data);
 }
 
-}  // namespace tolvan::png
+}  // namespace fw::image

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tolvan::png {
+namespace fw::image {
 
 // PNG filtering of one row of 8-bit RGBA (4 bytes per pixel). `prior` is the unfiltered row above
 // (all zero for the first row). Writes the filter type byte to out[0] and the filtered row to
@@ -12,4 +12,4 @@ namespace tolvan::png {
 void filter_row_adaptive(const std::uint8_t* row, const std::uint8_t* prior, std::size_t row_bytes,
                          std::uint8_t* out);
 
-}  // namespace tolvan::png
+}  // namespace fw::image

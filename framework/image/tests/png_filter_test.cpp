@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "native/clipboard-core/png_filter.h"
+#include "framework/image/png_filter.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST(FilterRowAdaptive, MatchesThePlainFiltersAndChoiceForEveryRowLength) {
         }
       }
       std::vector<std::uint8_t> out(row.size() + 1);
-      tolvan::png::filter_row_adaptive(row.data(), prior.data(), row.size(), out.data());
+      fw::image::filter_row_adaptive(row.data(), prior.data(), row.size(), out.data());
       EXPECT_EQ(out, reference_filter(row, prior)) << pixels << " pixels, kind " << kind;
     }
   }
