@@ -1,5 +1,5 @@
-# The stages of a clipboard image read on the X clipboard (run it under an X display with xclip;
-# bench/clipboard_read_figures runs it beside the program's own read).
+# The stages of a clipboard image read inside the process, on the X clipboard (run it under an X
+# display with xclip); bench/clipboard_read_figures measures the real program end to end.
 if(NOT TARGET tolvan_desktop_clipboard OR NOT TARGET fw_gtk OR NOT TARGET tolvan_clipboard_samples)
   return()
 endif()

@@ -1,129 +1,233 @@
-"""Figures of a clipboard image read, measured in one sandbox run (see clipboard_read_figures):
+"""Figures of the clipboard bridge with images, all from one session of the real program in one
+sandbox run (see clipboard_read_figures). Every figure is taken from the same reads and writes
+that it describes: the page's clock marks the call and the answer, the tests' own clipboard owner
+(tests/e2e/harness/clipboard_owner.py) logs when the program asked it for what and when a
+transfer ended, and when the program took the clipboard from it; every image that comes back is
+compared with the source's exact pixels (libpng decodes it). The owner notes each time when it
+hears of the event, a few ms late on a busy machine: a stage boundary it marks leans later.
 
-- the console page's read() of a screenshot-like 3840x2160 image that xclip holds, end to end
-  in the page (median of 10, after one read to warm up);
-- the peak memory that a 4096x4096 read adds to the program (VmHWM reset through clear_refs,
-  against VmRSS before), for the first read and five more (does it come back?), and the same for
-  the web process;
-- the stages of the same 3840x2160 read, from bench_clipboard_read on the same display and file;
-  the bridge (the page's call to the command and the answer's way back) as the page's time less
-  the read job and the payload's JSON.
+- SVG drawings (a small one, and blurred rectangles on 4096x4096) offered as image/svg+xml and as
+  image/png beside text: the read's outcome, its time and the program's peak memory (VmHWM,
+  reset through clear_refs, against VmRSS before);
+- ten reads in a row of a 4096x4096 screenshot-like image (a PNG over 1 MiB) held by xclip and
+  by our owner: how many give the exact pixels;
+- a PNG transfer cut short (a zero-length end; falling silent) beside text: the outcome and time;
+- reads and writes of a 3840x2160 and a 4096x4096 screenshot-like image: medians of RUNS (after
+  one to warm up) per stage. A read: the call until the program's first request to the owner,
+  from there to its request for image/png, the transfer, and from the transfer's end to the page's
+  answer. A write: the call until the program takes the clipboard, from there to the page's
+  answer; then the read-back of image/png by our own ICCCM reader, checked pixel for pixel.
 
-usage: clipboard_read_e2e.py PROGRAM BENCH_CLIPBOARD_READ
-Figures only: nothing is asserted but that each read gives an image.
+usage: clipboard_read_e2e.py PROGRAM
+Nothing is asserted but what makes a figure mean what it says (each timed read and write gives
+the exact pixels); the figures are printed with the load average.
 """
 
-import json
 import os
 import statistics
-import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e", "harness"))
 import clipboard_support as clip  # noqa: E402
 import e2e  # noqa: E402
+import png_pixels  # noqa: E402
 import program  # noqa: E402
+import xselection  # noqa: E402
+from waiting import wait_until  # noqa: E402
+from clipboard_owner import ClipboardOwner, served  # noqa: E402
 
-GOAL_MS = 400
-RUNS = 10
-MEMORY_READS = 6
+RUNS = 5
+REPEATED_READS = 10
+GOALS_MS = {(3840, 2160): {"read": 200, "write": 150}}
+TEXT = "the text beside the image"
+SLOW_TIMEOUT = 300  # seconds for a step that may be very slow (an SVG drawn at 4096x4096)
 
-# One read as the page sees it: the time from the call to the resolved value, and its size.
-TIMED_READS = """
-const times = [];
-let length = 0;
-for (let i = 0; i < %d; i++) {
-  const started = performance.now();
-  const payload = await window.__TOLVAN_SUPPORT_CLIPBOARD__.read();
-  times.push(performance.now() - started);
-  if (payload.kind !== 'image') throw new Error('read gave ' + payload.kind);
-  length = payload.png.length;
-}
-return {times, length};
+WRITE = """
+const png = await (await fetch(%s, {cache: 'no-store'})).text();
+const started = Date.now();
+const outcome = await settle(window.__TOLVAN_SUPPORT_CLIPBOARD__.write({kind: 'image', png}));
+return Object.assign(outcome, {started, ended: Date.now()});
 """
 
 
-def png_file(folder, name, width, height):
-    path = os.path.join(folder, name)
-    with open(path, "wb") as f:
-        f.write(clip.png_file(width, height, clip.screenshot_like(width, height), clip.RGB, 6))
-    return path
+def load_average():
+    return " ".join(f"{figure:.2f}" for figure in os.getloadavg())
 
 
-def memory_of_read(driver, pids):
-    """Per process: (resident before, peak during, resident after) in MiB of one read."""
-    before = {}
-    for pid in pids:
-        before[pid] = program.status_kib(pid, "VmRSS")
-        program.reset_peak_memory(pid)
-    driver.run(TIMED_READS % 1)
-    return {pid: (before[pid] / 1024, program.status_kib(pid, "VmHWM") / 1024,
-                  program.status_kib(pid, "VmRSS") / 1024) for pid in pids}
+class Picture:
+    """A screenshot-like picture: its PNG file and its exact RGBA pixels."""
+
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+        rgb = clip.screenshot_like(width, height)
+        self.png = clip.png_file(width, height, rgb, clip.RGB, 6)
+        self.rgba = png_pixels.rgba_of_rgb(rgb)
+        self.name = f"{width}x{height}"
+
+    def difference(self, png):
+        width, height, pixels = png_pixels.decode(png)
+        if (width, height) != (self.width, self.height):
+            return f"{width}x{height} instead of {self.name}"
+        return png_pixels.first_difference(pixels, self.rgba, width)
+
+    def check_read(self, read, what):
+        """None when read (a settled read) gave exactly these pixels, else what it gave."""
+        if not read["resolved"]:
+            return f"{what}: rejected: {read['error']}"
+        try:
+            clip.assert_pixels(read["value"], self.width, self.height, self.rgba, what)
+        except AssertionError as error:
+            return str(error)
+        return None
 
 
-def bench_medians(bench, png_path, out):
-    subprocess.run([bench, "--benchmark_out=" + out, "--benchmark_out_format=json"], check=True,
-                   env=dict(os.environ, TOLVAN_BENCH_CLIPBOARD_PNG=png_path),
-                   stdout=subprocess.DEVNULL)
-    with open(out) as f:
-        results = json.load(f)["benchmarks"]
-    return {r["run_name"].split("/")[0][3:]: r["real_time"] for r in results
-            if r.get("aggregate_name") == "median"}
+def memory_of(pid, step):
+    """(what step() gave, resident MiB before, peak MiB during) in the process pid."""
+    before = program.status_kib(pid, "VmRSS")
+    program.reset_peak_memory(pid)
+    outcome = step()
+    return outcome, before / 1024, program.status_kib(pid, "VmHWM") / 1024
 
 
-def figures(session, bench):
-    folder = os.environ["E2E_SANDBOX_DIR"]
-    uhd = png_file(folder, "uhd.png", 3840, 2160)
-    sixteen = png_file(folder, "16mp.png", 4096, 4096)
+def outcome_text(read):
+    if not read["resolved"]:
+        return f"rejected: {read['error']}"
+    value = read["value"]
+    return f"text {value['text']!r}" if value["kind"] == "text" else \
+        f"image ({len(value['png'])} bytes of Base64)"
+
+
+def svg_figures(driver, pid):
+    print("SVG drawings offered as image/svg+xml and image/png, with text beside:")
+    for name, svg in (("SVG drawing", clip.SVG), ("blurred-rectangles SVG", clip.BLURRED_SVG)):
+        targets = [("image/svg+xml", svg), ("image/png", svg), ("UTF8_STRING", TEXT.encode())]
+        with ClipboardOwner(targets):
+            read, before, peak = memory_of(pid, lambda: driver.read(SLOW_TIMEOUT))
+        started, ended = driver.read_times
+        print(f"  {name} ({len(svg)} bytes): {ended - started} ms, program peak {peak:.0f} MiB "
+              f"(+{peak - before:.0f}); {outcome_text(read)}")
+
+
+def repeated_read_figures(driver, picture):
+    print(f"{REPEATED_READS} reads in a row of {picture.name} ({len(picture.png)} bytes of PNG):")
+    for peer, hold in (("xclip", lambda: clip.Xclip(picture.png, "image/png")),
+                       ("our owner", lambda: ClipboardOwner([("image/png", picture.png)]))):
+        failures = []
+        with hold():
+            for number in range(1, REPEATED_READS + 1):
+                failure = picture.check_read(driver.read(SLOW_TIMEOUT), f"read {number}")
+                if failure:
+                    failures.append(failure)
+        exact = REPEATED_READS - len(failures)
+        print(f"  {peer}: {exact} of {REPEATED_READS} with the exact pixels")
+        for failure in failures:
+            print(f"    {failure[:160]}")
+
+
+def cut_short_figures(driver, picture):
+    print(f"a PNG transfer of {picture.name} cut short after half its bytes, with text beside:")
+    half = len(picture.png) // 2
+    for name, how in (("zero-length end", served(picture.png, cut_after=half)),
+                      ("falling silent", served(picture.png, cut_after=half, cut="stop"))):
+        with ClipboardOwner([("image/png", how), ("UTF8_STRING", TEXT.encode())]):
+            read = driver.read(SLOW_TIMEOUT)
+        started, ended = driver.read_times
+        print(f"  {name}: {ended - started} ms, {outcome_text(read)}")
+
+
+def read_stages(events, started, ended):
+    """The stages in ms of one read from the owner's log, or None when it did not ask for the
+    image, between the page's call at started and its answer at ended (both ms since 1970)."""
+    seen = [e for e in events if started / 1000 - 0.002 <= e["t"] <= ended / 1000 + 0.002]
+    requests = [e["t"] * 1000 for e in seen if e["event"] == "request"]
+    image = [e["t"] * 1000 for e in seen if e["event"] == "request" and
+             e["target"] == "image/png"]
+    ends = [e["t"] * 1000 for e in seen if e["event"] in ("done", "answered") and
+            e["target"] == "image/png"]
+    if not image or not ends:
+        return None
+    return {"call to first request": requests[0] - started,
+            "first request to image/png request": image[0] - requests[0],
+            "image/png transfer": ends[-1] - image[0],
+            "transfer end to the page's answer": ended - ends[-1],
+            "read() in the page": ended - started}
+
+
+def timed_reads(driver, picture):
+    stages = []
+    with ClipboardOwner([("image/png", picture.png)]) as owner:
+        for run in range(RUNS + 1):
+            read = driver.read(SLOW_TIMEOUT)
+            failure = picture.check_read(read, f"{picture.name} read {run}")
+            assert failure is None, failure
+            if run:  # the first one warms up
+                stages.append(read_stages(owner.events(), *driver.read_times))
+    assert all(stages), f"a read that did not ask for image/png: {stages}"
+    return stages
+
+
+def timed_writes(driver, picture, session):
+    url = f"/__data/{picture.name}"
+    session.server.route(e2e.CONSOLE_HOST, url, clip.b64(picture.png),
+                         content_type="text/plain")
+    stages = []
+    for run in range(RUNS + 1):
+        with ClipboardOwner([("UTF8_STRING", b"before the write")]) as owner:
+            outcome = driver.run(WRITE % clip.js(url), SLOW_TIMEOUT)
+            assert outcome["resolved"], outcome
+            if not wait_until(lambda: owner.events("lost"), 10):
+                raise AssertionError("the program did not take the clipboard")
+            taken = owner.events("lost")[0]["t"] * 1000
+        read_back = time.monotonic()
+        png = xselection.read_clipboard("image/png", SLOW_TIMEOUT)
+        read_back = (time.monotonic() - read_back) * 1000
+        difference = picture.difference(png)
+        assert difference is None, f"{picture.name} write {run}, read back: {difference}"
+        if run:
+            stages.append({"call to the program taking the clipboard": taken - outcome["started"],
+                           "taken to the page's answer": outcome["ended"] - taken,
+                           "write() in the page": outcome["ended"] - outcome["started"],
+                           "read-back of image/png by a peer": read_back})
+    return stages
+
+
+def print_medians(what, stages, goal):
+    print(f"  {what}, medians of {len(stages)} (ms):")
+    for name in stages[0]:
+        figures = [s[name] for s in stages]
+        print(f"    {name:<44} {statistics.median(figures):8.1f}  "
+              f"(min {min(figures):.1f}, max {max(figures):.1f})")
+    if goal:
+        total = statistics.median(s[f"{what}() in the page"] for s in stages)
+        print(f"    goal {what}() < {goal} ms: {'met' if total < goal else 'NOT met'}")
+
+
+def figures(session):
+    print(f"load average at the start: {load_average()}")
+    pictures = [Picture(3840, 2160), Picture(4096, 4096)]
+    small = Picture(600, 400)
     driver = clip.start_on_page(session)
-    launched = session.launched[0]
+    pid = session.launched[0].pid
 
-    with clip.Xclip(open(sixteen, "rb").read(), "image/png"):
-        pids = [launched.pid] + program.processes_named("WebKitWebProcess")
-        memory = [memory_of_read(driver, pids) for _ in range(MEMORY_READS)]
-    with clip.Xclip(open(uhd, "rb").read(), "image/png"):
-        warm = driver.run(TIMED_READS % 1)
-        timed = driver.run(TIMED_READS % RUNS)
-    launched.stop()
-    stages = bench_medians(bench, uhd, os.path.join(folder, "bench.json"))
-
-    page_ms = statistics.median(timed["times"])
-    print(f"3840x2160 screenshot-like (PNG from xclip {os.path.getsize(uhd)} bytes, "
-          f"Base64 to the page {timed['length']} bytes)")
-    print(f"  page read() end to end: median {page_ms:.0f} ms of {RUNS} "
-          f"(min {min(timed['times']):.0f}, max {max(timed['times']):.0f}; "
-          f"first read {warm['times'][0]:.0f} ms); goal < {GOAL_MS} ms: "
-          f"{'met' if page_ms < GOAL_MS else 'NOT met'}")
-    print("  stages (bench_clipboard_read, medians of 10):")
-    transfer, get_image = stages["Transfer"], stages["GetImage"]
-    rows = [
-        ("clipboard transfer (X selection of the PNG)", transfer),
-        ("RGBA conversion (get image less the transfer)", get_image - transfer),
-        ("PNG encode", stages["EncodePng"]),
-        ("Base64", stages["Base64"]),
-        ("payload JSON", stages["SerializePayload"]),
-        ("read job (all but the JSON)", stages["ReadJob"]),
-        ("bridge (page time less read job and JSON)",
-         page_ms - stages["ReadJob"] - stages["SerializePayload"]),
-    ]
-    for name, ms in rows:
-        print(f"    {name:<46} {ms:8.1f} ms")
-    print(f"4096x4096 screenshot-like (PNG from xclip {os.path.getsize(sixteen)} bytes), MiB:")
-    for pid in pids:
-        name = "program" if pid == launched.pid else f"web process {pid}"
-        print(f"  {name}: resident before the read, peak during it (added), resident after")
-        for number, seen in enumerate(memory, 1):
-            rss, peak, after = seen[pid]
-            print(f"    read {number}: {rss:5.0f} {peak:5.0f} (+{peak - rss:3.0f}) {after:5.0f}")
+    svg_figures(driver, pid)
+    cut_short_figures(driver, small)
+    repeated_read_figures(driver, pictures[1])
+    for picture in pictures:
+        print(f"{picture.name} screenshot-like, {len(picture.png)} bytes of PNG "
+              f"(load average {load_average()}):")
+        goals = GOALS_MS.get((picture.width, picture.height), {})
+        print_medians("read", timed_reads(driver, picture), goals.get("read"))
+        print_medians("write", timed_writes(driver, picture, session), goals.get("write"))
+    print(f"load average at the end: {load_average()}")
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(f"usage: {sys.argv[0]} PROGRAM BENCH_CLIPBOARD_READ")
-    bench_program = os.path.abspath(sys.argv[2])
-    if not e2e.in_session(sys.argv[1], lambda session: figures(session, bench_program)):
+    if len(sys.argv) != 2:
+        sys.exit(f"usage: {sys.argv[0]} PROGRAM")
+    if not e2e.in_session(sys.argv[1], figures):
         sys.exit(1)
 
 

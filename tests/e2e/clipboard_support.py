@@ -1,11 +1,12 @@
-"""What the clipboard tests share: PNG files written and read with zlib, xclip as the other party
-on the CLIPBOARD selection, and a console page that runs the test's steps one after another.
+"""What the clipboard tests share: PNG files written and read with zlib (and checked against
+libpng's pixels when big), SVG and BMP files, xclip as the other party on the CLIPBOARD selection
+(harness/clipboard_owner.py is the other), and a console page that runs the test's steps one
+after another.
 
 Not a test itself (it has no e2e.run).
 """
 
 import base64
-import ctypes
 import json
 import os
 import struct
@@ -14,7 +15,9 @@ import tempfile
 import zlib
 
 import pages
+import png_pixels
 from waiting import wait_until
+from xselection import clipboard_owner
 
 PEER_TIMEOUT = 20  # seconds for xclip to take or give the selection on a loaded machine
 STEP_TIMEOUT = 60  # seconds for a page step, generous for a loaded machine
@@ -230,27 +233,6 @@ def b64(data):
 
 # The other party on the clipboard.
 
-_x11 = ctypes.CDLL("libX11.so.6")
-_x11.XOpenDisplay.restype = ctypes.c_void_p
-_x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-_x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-_x11.XInternAtom.restype = ctypes.c_ulong
-_x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-_x11.XGetSelectionOwner.restype = ctypes.c_ulong
-_x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-
-
-def clipboard_owner():
-    """The window that owns CLIPBOARD, or 0."""
-    display = _x11.XOpenDisplay(None)
-    if not display:
-        raise OSError("cannot open the X display")
-    try:
-        return _x11.XGetSelectionOwner(display, _x11.XInternAtom(display, b"CLIPBOARD", 0))
-    finally:
-        _x11.XCloseDisplay(display)
-
-
 class Xclip:
     """xclip holding CLIPBOARD with data under target, in the foreground (so that it can be
     stopped and continued) until stop()."""
@@ -309,6 +291,7 @@ let stepNumber = Number(new URLSearchParams(location.search).get('e2e-step') || 
 const settle = (promise) => promise.then((value) => ({resolved: true, value}),
                                          (error) => ({resolved: false, error}));
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const upload = (name, text) => fetch('/__upload/' + name, {method: 'POST', body: text});
 const goto = (url) => {
   const target = new URL(url, location.href);
   target.searchParams.set('e2e-step', String(stepNumber + 1));
@@ -336,6 +319,20 @@ const AsyncFunction = (async () => {}).constructor;
 """, "Test console session")
 
 SESSION_PATH = "/session/clipboard"
+UPLOAD_PATH = "/__upload/"
+
+# A read that gives what settle() gives, and the times (Date.now()) of the call and of its answer;
+# the Base64 of an image goes by upload().
+SETTLED_READ = """
+const started = Date.now();
+const outcome = await settle(window.__TOLVAN_SUPPORT_CLIPBOARD__.read());
+const ended = Date.now();
+if (outcome.resolved && outcome.value && outcome.value.kind === 'image') {
+  await upload(%s, outcome.value.png);
+  outcome.value = {keys: Object.keys(outcome.value)};
+}
+return Object.assign(outcome, {started, ended});
+"""
 
 
 class Driver:
@@ -345,6 +342,7 @@ class Driver:
         self.session = session
         self.hosts = hosts
         self.steps = 0
+        self.read_times = None
 
     def serve(self, host, path, **response):
         """Serves the driver page at host and path; response holds further fields of the
@@ -359,6 +357,20 @@ class Driver:
         if not outcome.get("ok"):
             raise AssertionError(f"{name} failed on {outcome.get('href')}: {outcome.get('error')}")
         return outcome.get("value")
+
+    def read(self, timeout=STEP_TIMEOUT):
+        """The page's clipboard read, settled: {"resolved": True, "value": the payload} or
+        {"resolved": False, "error": the rejection}. The times of the call and of its answer (ms
+        since 1970, the page's clock) are kept in self.read_times."""
+        name = f"read-{self.steps + 1}"
+        outcome = self.run(SETTLED_READ % js(name), timeout)
+        self.read_times = outcome.pop("started"), outcome.pop("ended")
+        if outcome.get("resolved") and "keys" in (outcome["value"] or {}):
+            keys = outcome["value"]["keys"]
+            assert keys == ["kind", "png"], f"an image payload with the keys {keys}"
+            request = self.session.server.wait_for_request(None, UPLOAD_PATH + name, timeout)
+            outcome["value"] = {"kind": "image", "png": request.body.decode("ascii")}
+        return outcome
 
     def go(self, url):
         """Moves the window to the driver page at url (served with serve()), where the next step
@@ -388,3 +400,63 @@ def start_on_page(session, path=SESSION_PATH, hosts=("console.tolvan.test",)):
 def js(value):
     """value as a JavaScript literal."""
     return json.dumps(value)
+
+
+# Images that are not PNG files.
+
+# A small drawing (300 bytes), and blurred rectangles on a 4096 x 4096 canvas that a renderer
+# would have to draw at full size: neither is an image the clipboard reads.
+SVG = (b'<svg xmlns="http://www.w3.org/2000/svg" width="300" height="200">'
+       b'<rect width="300" height="200" fill="#f4f4f4"/><circle cx="80" cy="100" r="60" '
+       b'fill="#3050a0"/><path d="M170 40h100v120H170z" fill="#c03030" stroke="#202020" '
+       b'stroke-width="6"/><text x="20" y="190" font-size="14">clip</text></svg>')
+BLURRED_SVG = (b'<svg xmlns="http://www.w3.org/2000/svg" width="4096" height="4096"><filter '
+               b'id="b"><feGaussianBlur stdDeviation="80"/></filter><g filter="url(#b)"><rect '
+               b'x="300" y="400" width="2500" height="1800" fill="#c33"/><rect x="1500" y="2000" '
+               b'width="2300" height="1700" fill="#36c" opacity=".7"/></g></svg>')
+
+
+def bmp_file(width, height, rgb):
+    """A BMP file (BITMAPINFOHEADER, 24 bits per pixel, rows bottom to top) of RGB pixels given
+    top to bottom."""
+    stride = (3 * width + 3) // 4 * 4
+    rows = []
+    for y in reversed(range(height)):
+        row = bytearray(rgb[3 * width * y:3 * width * (y + 1)])
+        row[0::3], row[2::3] = row[2::3], row[0::3]  # B, G, R
+        rows.append(bytes(row) + bytes(stride - 3 * width))
+    pixels = b"".join(rows)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 14 + len(info) + len(pixels), 0, 0, 14 + len(info)) + \
+        info + pixels
+
+
+def page_image(got):
+    """(width, height, RGBA pixels) of the PNG in an image payload that a page read, decoded by
+    libpng; AssertionError when the payload is not an image in padded standard Base64."""
+    assert isinstance(got, dict) and got.get("kind") == "image", f"not an image: {str(got)[:200]}"
+    png = base64.b64decode(got["png"], validate=True)
+    assert b64(png) == got["png"], "not padded standard Base64"
+    return png_pixels.decode(png)
+
+
+def assert_pixels(got, width, height, rgba, what):
+    """got (an image payload) holds exactly the pixels rgba of width x height."""
+    got_width, got_height, pixels = page_image(got)
+    assert (got_width, got_height) == (width, height), \
+        f"{what}: {got_width}x{got_height} instead of {width}x{height}"
+    difference = png_pixels.first_difference(pixels, rgba, width)
+    assert difference is None, f"{what}: {difference}"
+
+
+def check_each(cases, check):
+    """Runs check(case) for every case, each whatever the others gave, and raises one
+    AssertionError naming every case that failed, so that one run shows them all."""
+    failed = []
+    for case in cases:
+        try:
+            check(case)
+        except AssertionError as error:
+            print(f"FAILED {case[0]}: {error}")
+            failed.append(f"{case[0]}: {error}")
+    assert not failed, f"{len(failed)} of {len(cases)} cases failed:\n  " + "\n  ".join(failed)
