@@ -13,22 +13,20 @@
 #include "framework/os/process.h"
 #include "framework/posix/os/executable_link.h"
 
-namespace fw {
-namespace {
+namespace fw::posix {
 
-constexpr char kSelfLink[] = "/proc/self/exe";
-constexpr std::string_view kDeletedMark = " (deleted)";
-
-}  // namespace
-
-std::string posix::path_from_executable_link(std::string_view link_text,
-                                             bool running_file_deleted) {
+std::string path_from_executable_link(std::string_view link_text, bool running_file_deleted) {
+  constexpr std::string_view kDeletedMark = " (deleted)";
   if (running_file_deleted && link_text.ends_with(kDeletedMark))
     link_text.remove_suffix(kDeletedMark.size());
   return std::string(link_text);
 }
 
-std::vector<std::string> os::command_line() {
+}  // namespace fw::posix
+
+namespace fw::os {
+
+std::vector<std::string> command_line() {
   std::ifstream file("/proc/self/cmdline", std::ios::binary);
   const std::string raw{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   // Every argument is followed by a NUL, empty ones included.
@@ -44,12 +42,13 @@ std::vector<std::string> os::command_line() {
   return args;
 }
 
-std::string os::working_directory() {
+std::string working_directory() {
   std::unique_ptr<char, decltype(&free)> path(getcwd(nullptr, 0), &free);
   return path ? std::string(path.get()) : std::string();
 }
 
-Result<std::string> os::own_executable() {
+Result<std::string> own_executable() {
+  constexpr char kSelfLink[] = "/proc/self/exe";
   char text[PATH_MAX];
   const ssize_t size = readlink(kSelfLink, text, sizeof text);
   if (size < 0)
@@ -63,10 +62,10 @@ Result<std::string> os::own_executable() {
                                           deleted);
 }
 
-void os::exit_now(int code) {
+void exit_now(int code) {
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(code);
 }
 
-}  // namespace fw
+}  // namespace fw::os
