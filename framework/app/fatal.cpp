@@ -1,17 +1,9 @@
 #include "framework/app/fatal.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
 namespace fw::app {
-
-void exit_now(int code) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  _exit(code);
-}
 
 void fatal_error(std::string_view message) {
   std::string report = "fatal error: ";

@@ -1,7 +1,8 @@
 #include "framework/posix/deep_link.h"
 
+#include "framework/os/process.h"
 #include "framework/posix/deep_link_registration.h"
-#include "framework/posix/process.h"
+#include "framework/posix/identifier.h"
 
 namespace fw::posix {
 
@@ -14,14 +15,14 @@ Result<void> DeepLinkFacility::check_settings(const app::DeepLinkSettings& setti
 }
 
 std::vector<std::string> DeepLinkFacility::process_command_line() const {
-  return posix::process_command_line();
+  return os::command_line();
 }
 
 Result<void> DeepLinkFacility::register_all() {
   app::DeepLinkSettings registered = settings();
   if (registered.schemes.empty())
     return success();
-  FW_TRY(std::string executable, process_executable());
+  FW_TRY(std::string executable, os::own_executable());
   return register_url_handler(
       registered.identifier,
       {std::move(executable), std::move(registered.display_name), std::move(registered.schemes)});

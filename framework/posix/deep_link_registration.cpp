@@ -9,14 +9,14 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "framework/base/os_error.h"
+#include "framework/os/os_error.h"
 #include "framework/posix/unique_fd.h"
 
 namespace fw::posix {
 namespace {
 
 Error os_failure() {
-  return fail(os_error_text(errno));
+  return fail(os::error_text(errno));
 }
 
 // Writes a new file next to `path` and renames it over `path`, so readers see the old entry or

@@ -1,7 +1,7 @@
 #include "framework/posix/single_instance.h"
 
-#include "framework/app/fatal.h"
-#include "framework/posix/process.h"
+#include "framework/os/process.h"
+#include "framework/posix/identifier.h"
 #include "framework/posix/single_instance_claim.h"
 
 namespace fw::posix {
@@ -23,10 +23,10 @@ Result<void> SingleInstance::initialize(app::App& app) {
                               std::move(launch.cwd));
   };
 
-  const LaunchRecord launch{process_command_line(), process_working_directory()};
+  const LaunchRecord launch{os::command_line(), os::working_directory()};
   InstanceClaim claim = claim_instance(identifier, launch, std::move(receiver));
   if (claim.role == InstanceClaim::Role::HandedOver)
-    app::exit_now(0);
+    os::exit_now(0);
   std::lock_guard lock(mutex_);
   listener_ = std::move(claim.listener);
   return success();

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string_view>
 
-#include "framework/posix/process.h"
 #include "framework/posix/single_instance_listener.h"
 
 namespace fw::posix {

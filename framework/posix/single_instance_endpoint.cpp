@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/base/os_error.h"
+#include "framework/os/os_error.h"
 
 namespace fw::posix {
 namespace {
 
 Error os_failure(std::string_view what, int code) {
-  return fail(std::string(what) + ": " + os_error_text(code));
+  return fail(std::string(what) + ": " + os::error_text(code));
 }
 
 std::string endpoint_directory(std::string_view identifier) {

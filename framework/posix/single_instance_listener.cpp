@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/app/main_thread.h"
-#include "framework/base/os_error.h"
+#include "framework/os/os_error.h"
 #include "framework/posix/single_instance_io.h"
 #include "framework/posix/single_instance_message.h"
 
@@ -73,7 +73,7 @@ Result<std::unique_ptr<LaunchListener>> LaunchListener::start(InstanceEndpoint e
   FW_TRY(UniqueFd socket, listen_at(endpoint));
   int wake[2];
   if (pipe2(wake, O_CLOEXEC) != 0)
-    return fail("pipe: " + os_error_text(errno));
+    return fail("pipe: " + os::error_text(errno));
   std::unique_ptr<LaunchListener> listener(
       new LaunchListener(std::move(endpoint), std::move(lock), std::move(socket), UniqueFd(wake[0]),
                          UniqueFd(wake[1]), std::move(receiver)));

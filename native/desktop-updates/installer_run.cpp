@@ -1,16 +1,13 @@
 #include "native/desktop-updates/installer_run.h"
 
-#include <string.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <variant>
 
-#include "framework/base/os_error.h"
-#include "native/desktop-updates/process_spawn.h"
+#include "framework/os/child_process.h"
+#include "framework/os/files.h"
+#include "framework/os/os_error.h"
 
 namespace tolvan {
 namespace {
@@ -20,38 +17,26 @@ fw::Error not_started(const std::string& reason) {
 }
 
 fw::Result<void> make_owner_executable(const std::filesystem::path& installer) {
-  struct stat info {};
-  if (stat(installer.c_str(), &info) != 0)
-    return not_started(fw::os_error_text(errno));
-  if (chmod(installer.c_str(), info.st_mode | S_IXUSR) != 0)
-    return not_started(fw::os_error_text(errno));
+  std::error_code error;
+  std::filesystem::permissions(installer, std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add, error);
+  if (error)
+    return not_started(fw::os::error_text(error.value()));
   return fw::success();
-}
-
-fw::Result<int> wait_for_exit(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR)
-      return not_started(fw::os_error_text(errno));
-  }
-  return status;
 }
 
 }  // namespace
 
 fw::Result<void> run_windows_installer(const std::filesystem::path& installer) {
   FW_CHECK(make_owner_executable(installer));
-  auto started = start_process(installer.string(), {"/S"});
-  if (!started)
-    return not_started(started.error());
-  FW_TRY(const int status, wait_for_exit(*started));
-  if (WIFSIGNALED(status)) {
-    const int signal = WTERMSIG(status);
-    const char* description = sigdescr_np(signal);
-    return fw::fail("Windows installer was ended by signal " + std::to_string(signal) + " (" +
-                    (description ? description : "unknown signal") + ")");
+  auto ended = fw::os::run_and_wait(installer.string(), {"/S"});
+  if (!ended)
+    return not_started(ended.error());
+  if (const auto* signalled = std::get_if<fw::os::Signalled>(&*ended)) {
+    return fw::fail("Windows installer was ended by signal " + std::to_string(signalled->signal) +
+                    " (" + signalled->description + ")");
   }
-  const auto code = static_cast<std::int32_t>(WEXITSTATUS(status));
+  const std::int32_t code = std::get<fw::os::Exited>(*ended).code;
   if (code != 0)
     return fw::fail("Windows installer exited with code " + std::to_string(code));
   return fw::success();
@@ -63,10 +48,7 @@ fw::Result<void> install_update_blocking(
   // Deleted on every way out, a run that throws included.
   struct Removal {
     const std::filesystem::path& file;
-    ~Removal() {
-      std::error_code ignored;
-      std::filesystem::remove(file, ignored);
-    }
+    ~Removal() { fw::os::remove_file_quietly(file); }
   } removal{installer};
   return run(installer);
 }

@@ -2,9 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "framework/digest/sha256.h"
+#include "framework/os/files.h"
 #include "native/release-update/installer_writer.h"
 #include "native/release-update/release_request.h"
 
@@ -12,12 +13,6 @@ namespace tolvan {
 namespace {
 
 constexpr std::chrono::seconds kDownloadTimeout{300};
-
-// The user's temporary folder as the system gives it: TMPDIR, else /tmp.
-std::filesystem::path temporary_folder() {
-  const char* folder = std::getenv("TMPDIR");
-  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
-}
 
 // Milliseconds since 1970 by the system clock, 0 for a clock set before.
 std::uint64_t milliseconds_since_1970() {
@@ -29,8 +24,9 @@ std::uint64_t milliseconds_since_1970() {
 }
 
 std::filesystem::path installer_file(std::string_view kind) {
-  return temporary_folder() / ("tolvansupport-update-" + std::to_string(milliseconds_since_1970()) +
-                               "." + std::string(kind));
+  return fw::os::temporary_folder() /
+         ("tolvansupport-update-" + std::to_string(milliseconds_since_1970()) + "." +
+          std::string(kind));
 }
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
@@ -58,8 +54,12 @@ fw::Result<std::filesystem::path> download_installer(std::string_view url, std::
   if (auto status = response->error_for_status(); !status) {
     return failure("Download server returned error: ", status.error());
   }
+  auto checksum = fw::digest::Sha256::create();
+  if (!checksum) {
+    return failure("Could not initialize SHA-256 digest: ", checksum.error());
+  }
   const std::filesystem::path path = installer_file(installer_kind(url, format));
-  auto writer = InstallerWriter::create(path);
+  auto writer = InstallerWriter::create(path, std::move(*checksum));
   if (!writer) {
     return failure("Failed to create temporary update file: ", writer.error());
   }
@@ -75,8 +75,7 @@ fw::Result<std::filesystem::path> download_installer(std::string_view url, std::
     return failure("Error during download: ", received.error());
   }
   if (!equal_ignoring_ascii_case(*digest, sha256)) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    fw::os::remove_file_quietly(path);
     return fw::fail("Integrity error: checksum mismatch (expected " + std::string(sha256) +
                     ", got " + *digest + ")");
   }

@@ -1,13 +1,9 @@
 #include "native/release-update/installer_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstddef>
+#include <utility>
 
-#include "framework/base/os_error.h"
+#include "framework/os/os_error.h"
 
 namespace tolvan {
 namespace {
@@ -15,55 +11,40 @@ namespace {
 constexpr std::size_t kChunkSize = 256 * 1024;
 constexpr std::size_t kChunks = 16;
 constexpr std::size_t kWakeBatch = 4;
-// Bytes per write call. Linux takes a larger write into larger page-cache pages, and writes of
-// 256 KiB and more were measured up to four times slower per byte than writes of 64 KiB.
-constexpr std::size_t kWriteSize = 64 * 1024;
-
-// Writes all of `chunk`, going on after a partial write.
-std::optional<std::string> write_whole(int fd, std::span<const char> chunk) {
-  while (!chunk.empty()) {
-    const ssize_t written = ::write(fd, chunk.data(), std::min(chunk.size(), kWriteSize));
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return fw::os_error_text(errno);
-    }
-    if (written == 0) {
-      return "failed to write whole buffer";
-    }
-    chunk = chunk.subspan(static_cast<std::size_t>(written));
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
 fw::Result<std::unique_ptr<InstallerWriter>> InstallerWriter::create(
-    const std::filesystem::path& path) {
-  auto digest = fw::digest::Sha256::create();
-  if (!digest) {
-    return fw::fail(digest.error());
+    const std::filesystem::path& path, fw::digest::Sha256 digest, const ThreadStart& start_thread) {
+  FW_TRY(fw::os::OutputFile file, fw::os::OutputFile::create(path));
+  std::unique_ptr<InstallerWriter> writer(new InstallerWriter(std::move(file), std::move(digest)));
+  if (auto started = writer->start_readers(start_thread); !started) {
+    // Ends the thread that did start and closes the file, which is then no longer wanted.
+    writer.reset();
+    fw::os::remove_file_quietly(path);
+    return std::move(started).take_error();
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    return fw::fail(fw::os_error_text(errno));
-  }
-  return std::unique_ptr<InstallerWriter>(new InstallerWriter(fd, std::move(*digest)));
+  return writer;
 }
 
-InstallerWriter::InstallerWriter(int fd, fw::digest::Sha256 digest)
-    : fd_(fd),
-      digest_(std::move(digest)),
-      ring_(kChunks, kChunkSize, kWakeBatch),
-      file_writer_([this] { write_chunks(); }),
-      digester_([this] { digest_chunks(); }) {}
+InstallerWriter::InstallerWriter(fw::os::OutputFile file, fw::digest::Sha256 digest)
+    : file_(std::move(file)), digest_(std::move(digest)), ring_(kChunks, kChunkSize, kWakeBatch) {}
 
 InstallerWriter::~InstallerWriter() {
   end_readers();
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
+}
+
+fw::Result<void> InstallerWriter::start_readers(const ThreadStart& start_thread) {
+  const auto start = [&](fw::os::Thread& thread, const char* name,
+                         std::function<void()> body) -> fw::Result<void> {
+    auto started = start_thread(name, 0, std::move(body));
+    if (!started)
+      return fw::os::fail_with(started.error());
+    thread = std::move(started).value();
+    return fw::success();
+  };
+  FW_CHECK(start(file_writer_, "installer-write", [this] { write_chunks(); }));
+  return start(digester_, "installer-hash", [this] { digest_chunks(); });
 }
 
 fw::Result<void> InstallerWriter::add(std::span<const char> bytes) {
@@ -76,8 +57,7 @@ fw::Result<void> InstallerWriter::add(std::span<const char> bytes) {
 
 fw::Result<std::string> InstallerWriter::finish() {
   end_readers();
-  ::close(fd_);
-  fd_ = -1;
+  file_.close();
   if (auto failed = failure()) {
     return fw::fail(std::move(*failed));
   }
@@ -92,9 +72,9 @@ void InstallerWriter::write_chunks() {
     if (failed) {
       continue;
     }
-    if (auto failure = write_whole(fd_, *chunk)) {
+    if (auto written = file_.write_all(*chunk); !written) {
       std::lock_guard lock(failure_mutex_);
-      failure_ = std::move(failure);
+      failure_ = written.error();
       failed = true;
     }
   }
@@ -112,7 +92,7 @@ std::optional<std::string> InstallerWriter::failure() {
 }
 
 void InstallerWriter::end_readers() {
-  if (file_writer_.joinable()) {
+  if (file_writer_.joinable() || digester_.joinable()) {
     ring_.close();
     file_writer_.join();
     digester_.join();

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 
 #include "framework/base/result.h"
 #include "framework/digest/sha256.h"
+#include "framework/os/files.h"
+#include "framework/os/thread.h"
 #include "native/release-update/installer_chunk_ring.h"
 
 namespace tolvan {
@@ -21,8 +24,15 @@ namespace tolvan {
 // file. Memory stays at a few fixed buffers whatever the file's size.
 class InstallerWriter {
  public:
-  // Creates (or truncates) `path`. Fails with the system's text.
-  static fw::Result<std::unique_ptr<InstallerWriter>> create(const std::filesystem::path& path);
+  // How the writer starts its two threads: fw::os::Thread::start, unless a test stands in.
+  using ThreadStart = std::function<fw::Result<fw::os::Thread, fw::os::SystemError>(
+      std::string name, std::size_t stack_size, std::function<void()> body)>;
+
+  // Creates (or truncates) `path` and starts the threads that write it and feed `digest`. Fails
+  // with the system's text; when a thread cannot be started the file is closed and deleted.
+  static fw::Result<std::unique_ptr<InstallerWriter>> create(
+      const std::filesystem::path& path, fw::digest::Sha256 digest,
+      const ThreadStart& start_thread = fw::os::Thread::start);
 
   InstallerWriter(const InstallerWriter&) = delete;
   InstallerWriter& operator=(const InstallerWriter&) = delete;
@@ -38,19 +48,22 @@ class InstallerWriter {
   fw::Result<std::string> finish();
 
  private:
-  InstallerWriter(int fd, fw::digest::Sha256 digest);
+  InstallerWriter(fw::os::OutputFile file, fw::digest::Sha256 digest);
+  fw::Result<void> start_readers(const ThreadStart& start_thread);
   void write_chunks();
   void digest_chunks();
   std::optional<std::string> failure();
   void end_readers();
 
-  int fd_;
+  fw::os::OutputFile file_;
   fw::digest::Sha256 digest_;
   InstallerChunkRing ring_;
   std::mutex failure_mutex_;
   std::optional<std::string> failure_;  // of the first failed write
-  std::thread file_writer_;
-  std::thread digester_;
+  // Joined by end_readers(), after the ring is closed, and at the latest when they go, before
+  // the members above that they use.
+  fw::os::Thread file_writer_;
+  fw::os::Thread digester_;
 };
 
 }  // namespace tolvan

@@ -1,15 +1,15 @@
 #include "native/release-update/package_format.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace tolvan {
 namespace {
 
 bool exists(const char* path) {
-  struct stat info;
-  return stat(path, &info) == 0;
+  std::error_code ignored;
+  return std::filesystem::exists(path, ignored);
 }
 
 }  // namespace

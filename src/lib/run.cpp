@@ -7,8 +7,8 @@
 #include "framework/app/builder.h"
 #include "framework/app/context_thread.h"
 #include "framework/app/fatal.h"
-#include "framework/base/os_error.h"
 #include "framework/gtk/backend.h"
+#include "framework/os/os_error.h"
 #include "src/lib/shell.h"
 
 namespace tolvan {
@@ -33,7 +33,7 @@ void start(ContextBody context_body) {
       });
   if (outcome.start_errno) {
     fw::app::fatal_error("unable to create thread with 8MiB stack: " +
-                         fw::os_error_debug(*outcome.start_errno));
+                         fw::os::error_debug(*outcome.start_errno));
   }
   if (!outcome.value) {
     std::fputs("failed to create the application context\n", stderr);

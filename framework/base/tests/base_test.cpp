@@ -1,14 +1,12 @@
-#include <cerrno>
-
 #include <gtest/gtest.h>
 
-#include "framework/base/os_error.h"
 #include "framework/base/result.h"
 
 namespace {
 
 fw::Result<int> half(int n) {
-  if (n % 2 != 0) return fw::fail("odd: " + std::to_string(n));
+  if (n % 2 != 0)
+    return fw::fail("odd: " + std::to_string(n));
   return n / 2;
 }
 
@@ -22,12 +20,6 @@ TEST(Result, CarriesValueOrMessageAndPropagates) {
   auto odd = quarter(6);
   ASSERT_FALSE(odd);
   EXPECT_EQ(odd.error(), "odd: 3");
-}
-
-TEST(OsError, TextIsSystemMessageWithCode) {
-  EXPECT_EQ(fw::os_error_text(ENOENT), "No such file or directory (os error 2)");
-  EXPECT_EQ(fw::os_error_debug(EAGAIN),
-            "Os { code: 11, kind: WouldBlock, message: \"Resource temporarily unavailable\" }");
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "framework/app/deep_link_config.h"
+#include "framework/os/process.h"
 #include "framework/posix/deep_link_desktop_entry.h"
 #include "framework/posix/deep_link_registration.h"
-#include "framework/posix/process.h"
 #include "framework/posix/tests/facility_test_support.h"
 #include "framework/testing/test_app.h"
 
@@ -255,7 +255,7 @@ TEST_F(DeepLinkRegistrationTest, WritesTheEntryAndRecordsItAsDefaultForEachSchem
 
   const std::string applications = home_.path() + "/data/applications";
   const std::string entry_id = std::string(identifier) + "-handler.desktop";
-  auto executable = process_executable();
+  auto executable = os::own_executable();
   ASSERT_TRUE(executable.ok());
   EXPECT_EQ(testing::read_file(applications + "/" + entry_id),
             desktop_entry_text({*executable, "Example Links", {"example", "other"}}));

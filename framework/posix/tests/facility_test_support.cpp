@@ -16,7 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "framework/posix/process.h"
+#include "framework/os/process.h"
 
 extern char** environ;
 
@@ -86,7 +86,7 @@ std::string env_or_empty(const char* name) {
 }
 
 Helper::Helper(Options options) {
-  auto executable = process_executable();
+  auto executable = os::own_executable();
   require(executable.ok(), "no executable path");
   // The test is chosen through the environment, so the command line is the program path and
   // exactly the extra arguments.

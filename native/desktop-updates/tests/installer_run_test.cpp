@@ -1,12 +1,12 @@
 #include "native/desktop-updates/installer_run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -19,8 +19,10 @@ namespace fs = std::filesystem;
 class Scratch {
  public:
   Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "installer-run-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    std::random_device random;
+    do {
+      path_ = fs::temp_directory_path() / ("installer-run-" + std::to_string(random()));
+    } while (!fs::create_directory(path_));
   }
   ~Scratch() {
     std::error_code ignored;
@@ -108,11 +110,11 @@ TEST(RunWindowsInstaller, GetsOnlySilentFlagEnvironmentAndFolder) {
   const fs::path previous = fs::current_path();
   fs::current_path(scratch.path());
   ASSERT_EQ(setenv("INSTALLER_TEST_OUT", scratch.path().c_str(), 1), 0);
-  const int leaked = open("/dev/null", O_RDONLY);  // no O_CLOEXEC
-  ASSERT_GT(leaked, 2);
+  std::FILE* leaked = std::fopen("/dev/null", "r");  // inherited unless the start closes it
+  ASSERT_NE(leaked, nullptr);
 
   const auto ran = run_windows_installer(installer);
-  close(leaked);
+  std::fclose(leaked);
   fs::current_path(previous);
   ASSERT_TRUE(ran.ok()) << ran.error();
   EXPECT_EQ(scratch.read("args"), "1\n/S\n");

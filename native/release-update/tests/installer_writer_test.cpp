@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +19,19 @@ std::string sha256_of(const std::string& bytes) {
   EXPECT_TRUE(sha.ok());
   sha->update(bytes);
   return sha->finish_hex();
+}
+
+fw::digest::Sha256 fresh_sha256() {
+  auto sha = fw::digest::Sha256::create();
+  EXPECT_TRUE(sha.ok());
+  return std::move(*sha);
+}
+
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
 }
 
 std::string file_text(const std::filesystem::path& path) {
@@ -64,7 +79,7 @@ TEST_F(InstallerWriterTest, FileAndDigestHoldEveryPieceInOrder) {
   for (const Case& c : cases) {
     const std::string bytes = stream_of(c.size);
     const auto path = folder_ / "installer.bin";
-    auto writer = InstallerWriter::create(path);
+    auto writer = InstallerWriter::create(path, fresh_sha256());
     ASSERT_TRUE(writer.ok()) << writer.error();
     for (std::size_t at = 0; at < bytes.size(); at += c.piece) {
       const std::string_view piece = std::string_view(bytes).substr(at, c.piece);
@@ -78,13 +93,14 @@ TEST_F(InstallerWriterTest, FileAndDigestHoldEveryPieceInOrder) {
 }
 
 TEST_F(InstallerWriterTest, CreatingInAMissingFolderFailsWithTheSystemText) {
-  const auto writer = InstallerWriter::create(folder_ / "missing" / "installer.bin");
+  const auto writer =
+      InstallerWriter::create(folder_ / "missing" / "installer.bin", fresh_sha256());
   ASSERT_FALSE(writer.ok());
   EXPECT_EQ(writer.error(), "No such file or directory (os error 2)");
 }
 
 TEST(InstallerWriter, AFailedWriteStopsTheAddingAndIsTheResult) {
-  auto writer = InstallerWriter::create("/dev/full");
+  auto writer = InstallerWriter::create("/dev/full", fresh_sha256());
   ASSERT_TRUE(writer.ok()) << writer.error();
   const std::string piece(16 * 1024, 'x');
   // The first chunk's write fails; the buffers hold a few MiB at most, so adding must fail before
@@ -100,6 +116,58 @@ TEST(InstallerWriter, AFailedWriteStopsTheAddingAndIsTheResult) {
   const auto digest = (*writer)->finish();
   ASSERT_FALSE(digest.ok());
   EXPECT_EQ(digest.error(), "No space left on device (os error 28)");
+}
+
+// Whichever way a writer ends, it leaves no descriptor open.
+TEST_F(InstallerWriterTest, EveryWayOutClosesTheFile) {
+  const std::string piece = stream_of(700 * 1024);
+  struct Way {
+    const char* what;
+    std::filesystem::path path;
+    bool finish;
+  };
+  const Way ways[] = {
+      {"finished", folder_ / "finished.bin", true},
+      {"dropped without finishing", folder_ / "dropped.bin", false},
+      {"a write failed", "/dev/full", true},
+      {"creation failed", folder_ / "missing" / "installer.bin", true},
+  };
+  for (const Way& way : ways) {
+    const std::size_t before = open_descriptors();
+    {
+      auto writer = InstallerWriter::create(way.path, fresh_sha256());
+      if (writer.ok()) {
+        static_cast<void>((*writer)->add(piece));
+        if (way.finish)
+          static_cast<void>((*writer)->finish());
+      }
+    }
+    EXPECT_EQ(open_descriptors(), before) << way.what;
+  }
+  EXPECT_TRUE(file_text(folder_ / "dropped.bin") == piece) << "what was added is written";
+}
+
+// A thread that cannot be started ends nothing but the writer: the file is closed and deleted, a
+// thread that did start is joined, and the failure is the system's text.
+TEST_F(InstallerWriterTest, AThreadThatCannotStartFailsTheCreation) {
+  for (int failing : {1, 2}) {
+    int starts = 0;
+    const InstallerWriter::ThreadStart start_thread =
+        [&](std::string name, std::size_t stack_size,
+            std::function<void()> body) -> fw::Result<fw::os::Thread, fw::os::SystemError> {
+      if (++starts == failing)
+        return fw::os::SystemError{EAGAIN};
+      return fw::os::Thread::start(std::move(name), stack_size, std::move(body));
+    };
+    const auto path = folder_ / "installer.bin";
+    const std::size_t before = open_descriptors();
+    const auto writer = InstallerWriter::create(path, fresh_sha256(), start_thread);
+    ASSERT_FALSE(writer.ok()) << "thread " << failing;
+    EXPECT_EQ(writer.error(), "Resource temporarily unavailable (os error 11)");
+    EXPECT_EQ(starts, failing);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "thread " << failing;
+    EXPECT_EQ(open_descriptors(), before) << "thread " << failing;
+  }
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
-#include "native/desktop-updates/process_spawn.h"
+#include "framework/os/child_process.h"
 
 #include <signal.h>
 #include <spawn.h>
+#include <string.h>
+#include <sys/wait.h>
 
-#include "framework/base/os_error.h"
+#include <cerrno>
+
+#include "framework/os/os_error.h"
 
 extern char** environ;
 
-namespace tolvan {
+namespace fw::os {
 namespace {
 
 // Owners of the two spawn descriptions, destroyed once.
@@ -27,13 +31,11 @@ struct Attributes {
   Attributes& operator=(const Attributes&) = delete;
 };
 
-fw::Error os_failure(int code) {
-  return fw::fail(fw::os_error_text(code));
+Error os_failure(int code) {
+  return fail(error_text(code));
 }
 
-}  // namespace
-
-fw::Result<pid_t> start_process(const std::string& path, const std::vector<std::string>& args) {
+Result<pid_t> start(const std::string& path, const std::vector<std::string>& args) {
   FileActions files;
   // Descriptors of this process that lack close-on-exec (the toolkit's, a library's) stay here.
   if (int error = posix_spawn_file_actions_addclosefrom_np(&files.actions, 3); error != 0)
@@ -67,4 +69,31 @@ fw::Result<pid_t> start_process(const std::string& path, const std::vector<std::
   return pid;
 }
 
-}  // namespace tolvan
+Result<int> wait_for_end(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR)
+      return os_failure(errno);
+  }
+  return status;
+}
+
+}  // namespace
+
+Result<ProcessEnd> run_and_wait(const std::string& path, const std::vector<std::string>& args) {
+  FW_TRY(const pid_t pid, start(path, args));
+  FW_TRY(const int status, wait_for_end(pid));
+  if (WIFSIGNALED(status)) {
+    const int signal = WTERMSIG(status);
+    const char* description = sigdescr_np(signal);
+    return ProcessEnd{Signalled{signal, description ? description : "unknown signal"}};
+  }
+  return ProcessEnd{Exited{static_cast<std::int32_t>(WEXITSTATUS(status))}};
+}
+
+Result<void> start_detached(const std::string& path, const std::vector<std::string>& args) {
+  FW_CHECK(start(path, args));
+  return success();
+}
+
+}  // namespace fw::os
