@@ -243,6 +243,30 @@ TEST(UrlTest, HostsAndOpaquePaths) {
   }
 }
 
+// A Punycode label that decodes to another "xn--" label is refused in a domain that goes through
+// UTS #46; plain "xn--" labels stay valid, and an all-ASCII domain is only lower-cased.
+TEST(UrlTest, PunycodeLabelsInsidePunycode) {
+  const std::pair<std::string_view, std::optional<std::string_view>> cases[] = {
+      {"https://xn--xn--zca-hia.\xC3\xBC/", kNone},
+      {"https://XN--XN--ZCA-HIA.\xC3\xBC/", kNone},
+      {"https://\xC3\xBC.xn--xn---epa/", kNone},
+      {"https://xn--zca.\xC3\xBC/", "https://xn--zca.xn--tda/"},
+      {"https://ab--\xC3\xBC.example/", "https://xn--ab---3ra.example/"},
+      {"https://xn--ab---3ra.\xC3\xBC/", "https://xn--ab---3ra.xn--tda/"},
+      {"https://xn--xn--zca-hia.example/", "https://xn--xn--zca-hia.example/"},
+      {"https://XN--XN---EPA.example/", "https://xn--xn---epa.example/"},
+  };
+  for (const auto& [input, href] : cases) {
+    const Result<Url> url = Url::parse(input);
+    if (!href) {
+      EXPECT_FALSE(url.ok()) << input << " parsed as " << url->href();
+      continue;
+    }
+    ASSERT_TRUE(url.ok()) << input << ": " << url.error();
+    EXPECT_EQ(url->href(), *href) << input;
+  }
+}
+
 TEST(UrlTest, ResolvesAgainstBase) {
   const Result<Url> base = Url::parse("https://h/session/abc/view?tab=chat#m-1");
   ASSERT_TRUE(base.ok());
