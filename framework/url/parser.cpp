@@ -61,8 +61,10 @@ std::string_view prepare_input(std::string_view input, std::string& storage) {
     input.remove_suffix(1);
   }
   bool has_tab_or_newline = false;
+  bool has_non_ascii = false;
   for (char c : input) {
     has_tab_or_newline = has_tab_or_newline || is_tab_or_newline(c);
+    has_non_ascii = has_non_ascii || static_cast<unsigned char>(c) >= 0x80;
   }
   if (has_tab_or_newline) {
     storage.reserve(input.size());
@@ -73,7 +75,7 @@ std::string_view prepare_input(std::string_view input, std::string& storage) {
     }
     input = storage;
   }
-  if (!is_valid_utf8(input)) {
+  if (has_non_ascii && !is_valid_utf8(input)) {
     storage = replace_invalid_utf8(input);
     input = storage;
   }
@@ -143,14 +145,33 @@ bool ends_authority(int c, bool special) {
   return c == kEof || c == '/' || c == '?' || c == '#' || (special && c == '\\');
 }
 
+bool is_scheme_byte(char c) {
+  return is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
+}
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    c = ascii_lower(c);
+  }
+  return out;
+}
+
+// The bytes of `input` from `from` up to the first for which `stops` is true, or to the end.
+template <typename Stops>
+std::string_view run_until(std::string_view input, std::ptrdiff_t from, Stops stops) {
+  auto end = static_cast<std::size_t>(from);
+  while (end < input.size() && !stops(input[end])) {
+    ++end;
+  }
+  return input.substr(static_cast<std::size_t>(from), end - static_cast<std::size_t>(from));
+}
+
 Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
   const auto n = static_cast<std::ptrdiff_t>(input.size());
   UrlRecord url;
   State state = State::SchemeStart;
   std::string buffer;
-  bool at_sign_seen = false;
-  bool inside_brackets = false;
-  bool password_token_seen = false;
   std::ptrdiff_t pointer = 0;
   // The input after the current code point.
   const auto remaining = [&] { return input.substr(static_cast<std::size_t>(pointer + 1)); };
@@ -172,7 +193,6 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
     switch (state) {
       case State::SchemeStart:
         if (is_ascii_alpha(c)) {
-          buffer += ascii_lower(static_cast<char>(c));
           state = State::Scheme;
         } else {
           state = State::NoScheme;
@@ -180,33 +200,36 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
-      case State::Scheme:
-        if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
-          buffer += ascii_lower(static_cast<char>(c));
-        } else if (c == ':') {
-          url.scheme = std::move(buffer);
-          buffer.clear();
-          url.special = is_special_scheme(url.scheme);
-          if (url.scheme == "file") {
-            state = State::File;
-          } else if (url.special && base && base->scheme() == url.scheme) {
-            state = State::SpecialRelativeOrAuthority;
-          } else if (url.special) {
-            state = State::SpecialAuthoritySlashes;
-          } else if (remaining().starts_with('/')) {
-            state = State::PathOrAuthority;
-            ++pointer;
-          } else {
-            url.opaque_path = true;
-            state = State::OpaquePath;
-          }
-        } else {
+      case State::Scheme: {
+        // The scheme is the run of scheme bytes from the start, if a ":" ends it.
+        std::ptrdiff_t end = pointer;
+        while (end < n && is_scheme_byte(input[end])) {
+          ++end;
+        }
+        if (end == n || input[end] != ':') {
           // Not a scheme after all: start over, reading the input as relative.
-          buffer.clear();
           state = State::NoScheme;
           pointer = -1;
+          break;
+        }
+        url.scheme = lower_ascii(input.substr(0, static_cast<std::size_t>(end)));
+        pointer = end;
+        url.special = is_special_scheme(url.scheme);
+        if (url.scheme == "file") {
+          state = State::File;
+        } else if (url.special && base && base->scheme() == url.scheme) {
+          state = State::SpecialRelativeOrAuthority;
+        } else if (url.special) {
+          state = State::SpecialAuthoritySlashes;
+        } else if (remaining().starts_with('/')) {
+          state = State::PathOrAuthority;
+          ++pointer;
+        } else {
+          url.opaque_path = true;
+          state = State::OpaquePath;
         }
         break;
+      }
 
       case State::NoScheme:
         if (!base || (base->has_opaque_path() && c != '#')) {
@@ -301,85 +324,84 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
-      case State::Authority:
-        if (c == '@') {
-          // Everything up to the last "@" is user info; earlier "@"s belong to it, encoded.
-          if (at_sign_seen) {
-            buffer.insert(0, "%40");
-          }
-          at_sign_seen = true;
-          for (char ch : buffer) {
-            if (ch == ':' && !password_token_seen) {
-              password_token_seen = true;
-              continue;
-            }
-            append_percent_encoded(password_token_seen ? url.password : url.username,
-                                   static_cast<unsigned char>(ch), EncodeSet::Userinfo);
-          }
-          buffer.clear();
-        } else if (ends_authority(c, url.special)) {
-          if (at_sign_seen && buffer.empty()) {
+      case State::Authority: {
+        // The authority runs to the first delimiter; what comes before its last "@" is user
+        // info, whose first ":" parts user name and password (later "@"s and ":"s are encoded).
+        const std::string_view authority = run_until(input, pointer, [&](char ch) {
+          return ends_authority(static_cast<unsigned char>(ch), url.special);
+        });
+        const std::size_t at = authority.rfind('@');
+        if (at != std::string_view::npos) {
+          if (at + 1 == authority.size()) {
             return fail(kInvalid);
           }
-          // Read what followed the last "@" again, as the host.
-          pointer -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
-          buffer.clear();
-          state = State::Host;
-        } else {
-          buffer += static_cast<char>(c);
+          const std::string_view userinfo = authority.substr(0, at);
+          const std::size_t colon = userinfo.find(':');
+          append_percent_encoded(url.username, userinfo.substr(0, colon), EncodeSet::Userinfo);
+          if (colon != std::string_view::npos) {
+            append_percent_encoded(url.password, userinfo.substr(colon + 1), EncodeSet::Userinfo);
+          }
+          pointer += static_cast<std::ptrdiff_t>(at) + 1;
         }
+        state = State::Host;
+        --pointer;
         break;
+      }
 
-      case State::Host:
-        if (c == ':' && !inside_brackets) {
-          if (buffer.empty()) {
-            return fail(kInvalid);
-          }
-          FW_TRY(url.host, parse_host(buffer, !url.special));
-          buffer.clear();
-          state = State::Port;
-        } else if (ends_authority(c, url.special)) {
-          --pointer;
-          if (url.special && buffer.empty()) {
-            return fail(kInvalid);
-          }
-          FW_TRY(url.host, parse_host(buffer, !url.special));
-          buffer.clear();
-          state = State::PathStart;
-        } else {
-          if (c == '[') {
+      case State::Host: {
+        // The host runs to the end of the authority, or to a ":" outside brackets.
+        bool inside_brackets = false;
+        const std::string_view host = run_until(input, pointer, [&](char ch) {
+          if (ch == '[') {
             inside_brackets = true;
-          } else if (c == ']') {
+          } else if (ch == ']') {
             inside_brackets = false;
           }
-          buffer += static_cast<char>(c);
-        }
-        break;
-
-      case State::Port:
-        if (is_ascii_digit(c)) {
-          buffer += static_cast<char>(c);
-        } else if (ends_authority(c, url.special)) {
-          if (!buffer.empty()) {
-            std::uint32_t port = 0;
-            for (char digit : buffer) {
-              port = port * 10 + static_cast<std::uint32_t>(digit - '0');
-              if (port > 65535) {
-                return fail(kInvalid);
-              }
-            }
-            // A port equal to the scheme's default is not kept.
-            if (default_port(url.scheme) != port) {
-              url.port = static_cast<std::uint16_t>(port);
-            }
-            buffer.clear();
+          return (ch == ':' && !inside_brackets) ||
+                 ends_authority(static_cast<unsigned char>(ch), url.special);
+        });
+        pointer += static_cast<std::ptrdiff_t>(host.size());
+        if (pointer < n && input[pointer] == ':') {
+          if (host.empty()) {
+            return fail(kInvalid);
+          }
+          state = State::Port;
+        } else {
+          if (url.special && host.empty()) {
+            return fail(kInvalid);
           }
           state = State::PathStart;
           --pointer;
-        } else {
+        }
+        FW_TRY(url.host, parse_host(host, !url.special));
+        break;
+      }
+
+      case State::Port: {
+        const std::string_view digits =
+            run_until(input, pointer, [](char ch) { return !is_ascii_digit(ch); });
+        pointer += static_cast<std::ptrdiff_t>(digits.size());
+        if (pointer < n &&
+            !ends_authority(static_cast<unsigned char>(input[pointer]), url.special)) {
           return fail(kInvalid);
         }
+        if (!digits.empty()) {
+          std::uint32_t port = 0;
+          for (char digit : digits) {
+            port = port * 10 + static_cast<std::uint32_t>(digit - '0');
+            if (port > 65535) {
+              return fail(kInvalid);
+            }
+          }
+          // A port equal to the scheme's default is not kept.
+          if (default_port(url.scheme) != port) {
+            url.port = static_cast<std::uint16_t>(port);
+          }
+        }
+        state = State::PathStart;
+        --pointer;
         break;
+      }
 
       case State::File:
         url.scheme = "file";
