@@ -81,9 +81,22 @@ std::uint16_t places_of(char c) {
 }
 
 // The end of the run of bytes from `i` that may stand in `place`; `seen` collects their places.
+// Eight bytes at a time while all of them may, then byte by byte.
 std::size_t skip(std::string_view s, std::size_t i, Place place, std::uint16_t& seen) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  while (i + 8 <= s.size()) {
+    const unsigned char* p = bytes + i;
+    const std::uint16_t a = kPlaces[p[0]] & kPlaces[p[1]] & kPlaces[p[2]] & kPlaces[p[3]];
+    const std::uint16_t b = kPlaces[p[4]] & kPlaces[p[5]] & kPlaces[p[6]] & kPlaces[p[7]];
+    if ((a & b & place) == 0) {
+      break;
+    }
+    seen |= kPlaces[p[0]] | kPlaces[p[1]] | kPlaces[p[2]] | kPlaces[p[3]] | kPlaces[p[4]] |
+            kPlaces[p[5]] | kPlaces[p[6]] | kPlaces[p[7]];
+    i += 8;
+  }
   while (i < s.size()) {
-    const std::uint16_t bits = places_of(s[i]);
+    const std::uint16_t bits = kPlaces[bytes[i]];
     if ((bits & place) == 0) {
       break;
     }
@@ -117,43 +130,33 @@ void lower_in_place(std::string& s, std::size_t from, std::size_t to) {
   }
 }
 
-struct SchemeKind {
-  bool special = false;
-  std::optional<std::uint16_t> default_port;
-};
+// What the fast path knows of a scheme, as one number (small structs of flags and optionals
+// cost more here than the work they describe): the default port of a special scheme with a host
+// of its own, or one of these.
+constexpr int kNotSpecial = -1;
+constexpr int kFile = -2;
 
-// The special schemes with a host of their own ("file" is not one of them here), or a
-// non-special scheme; nothing for "file". Told apart by length and first letter, then checked.
-std::optional<SchemeKind> kind_of(std::string_view scheme) {
-  struct Candidate {
-    std::string_view name;
-    std::optional<std::uint16_t> port;
-  };
-  Candidate candidate;
+// Told apart by length and first letter, then checked.
+int classify_scheme(std::string_view scheme) {
   const char first = ascii_lower(scheme.front());
   switch (scheme.size()) {
     case 2:
-      candidate = {"ws", 80};
-      break;
+      return ascii_iequals(scheme, "ws") ? 80 : kNotSpecial;
     case 3:
-      candidate = first == 'w' ? Candidate{"wss", 443} : Candidate{"ftp", 21};
-      break;
+      if (first == 'w') {
+        return ascii_iequals(scheme, "wss") ? 443 : kNotSpecial;
+      }
+      return ascii_iequals(scheme, "ftp") ? 21 : kNotSpecial;
     case 4:
-      candidate = first == 'h' ? Candidate{"http", 80} : Candidate{"file", std::nullopt};
-      break;
+      if (first == 'h') {
+        return ascii_iequals(scheme, "http") ? 80 : kNotSpecial;
+      }
+      return ascii_iequals(scheme, "file") ? kFile : kNotSpecial;
     case 5:
-      candidate = {"https", 443};
-      break;
+      return ascii_iequals(scheme, "https") ? 443 : kNotSpecial;
     default:
-      return SchemeKind{};
+      return kNotSpecial;
   }
-  if (!ascii_iequals(scheme, candidate.name)) {
-    return SchemeKind{};
-  }
-  if (!candidate.port) {
-    return std::nullopt;  // "file"
-  }
-  return SchemeKind{true, candidate.port};
 }
 
 // Four decimal numbers up to 255 without leading zeros: an IPv4 host the IPv4 serializer would
@@ -254,19 +257,20 @@ std::optional<std::size_t> write_path(std::string_view input, std::size_t i, boo
 }
 
 // Where "?" and "#" start the query and fragment of a tail that needs no change.
-struct PlainTail {
+// Where "?" and "#" stand, npos when absent.
+struct Delimiters {
   std::size_t query_at = std::string_view::npos;
   std::size_t fragment_at = std::string_view::npos;
 };
 
-// Path, query and fragment from `i` when they go to the serialization unchanged: nothing to
-// encode and, when a "." or "%" appears in the path, no dot segment. Nothing otherwise.
-std::optional<PlainTail> plain_tail(std::string_view input, std::size_t i, bool special) {
-  PlainTail tail;
+// Whether path, query and fragment from `i` go to the serialization unchanged: nothing to
+// encode and, when a "." or "%" appears in the path, no dot segment. `tail` gets the delimiters
+// in the input.
+bool is_plain_tail(std::string_view input, std::size_t i, bool special, Delimiters& tail) {
   std::uint16_t path_seen = 0;
   const std::size_t path_end = skip(input, i, kPathPlain, path_seen);
   if ((path_seen & kDotOrPercent) != 0 && has_dot_segment(input.substr(i, path_end - i))) {
-    return std::nullopt;
+    return false;
   }
   i = path_end;
   if (i < input.size() && input[i] == '?') {
@@ -277,20 +281,16 @@ std::optional<PlainTail> plain_tail(std::string_view input, std::size_t i, bool 
     tail.fragment_at = i;
     i = skip(input, i + 1, kFragmentCopied);
   }
-  if (i != input.size()) {
-    return std::nullopt;
-  }
-  return tail;
+  return i == input.size();
 }
 
 // Path, query and fragment from `i`, encoded and resolved as the state machine does; false at a
-// byte that only the state machine handles.
+// byte that only the state machine handles. `tail` gets the delimiters in `href`.
 bool write_tail(std::string_view input, std::size_t i, bool special, std::string& href,
-                UrlLayout& layout) {
+                std::size_t path_start, Delimiters& tail) {
   const std::size_t n = input.size();
   if (i < n && input[i] == '/') {
-    const std::optional<std::size_t> path_end =
-        write_path(input, i, special, href, layout.path_start);
+    const std::optional<std::size_t> path_end = write_path(input, i, special, href, path_start);
     if (!path_end) {
       return false;
     }
@@ -299,7 +299,7 @@ bool write_tail(std::string_view input, std::size_t i, bool special, std::string
     href += '/';
   }
   if (i < n && input[i] == '?') {
-    layout.query_start = static_cast<std::uint32_t>(href.size());
+    tail.query_at = href.size();
     href += '?';
     const std::optional<std::size_t> query_end =
         copy_encoding(input, i + 1, href, special ? kSpecialQueryCopied : kQueryCopied, "#");
@@ -309,7 +309,7 @@ bool write_tail(std::string_view input, std::size_t i, bool special, std::string
     i = *query_end;
   }
   if (i < n) {  // at "#"
-    layout.fragment_start = static_cast<std::uint32_t>(href.size());
+    tail.fragment_at = href.size();
     href += '#';
     if (!copy_encoding(input, i + 1, href, kFragmentCopied, {})) {
       return false;
@@ -333,22 +333,23 @@ std::optional<Url> parse_plain_url(std::string_view input) {
   if (input.substr(scheme_end, 3) != "://") {
     return std::nullopt;
   }
-  const std::optional<SchemeKind> kind = kind_of(input.substr(0, scheme_end));
-  if (!kind) {
+  const int scheme_class = classify_scheme(input.substr(0, scheme_end));
+  if (scheme_class == kFile) {
     return std::nullopt;
   }
+  const bool special = scheme_class != kNotSpecial;
 
   // Host: a plain ASCII domain, a decimal IPv4 address written as its serializer writes it, or
   // an opaque host.
   const std::size_t host_start = scheme_end + 3;
   std::uint16_t host_seen = 0;
   const std::size_t host_end =
-      skip(input, host_start, kind->special ? kDomainByte : kOpaqueHostByte, host_seen);
+      skip(input, host_start, special ? kDomainByte : kOpaqueHostByte, host_seen);
   if (host_end == host_start) {
     return std::nullopt;
   }
-  HostKind host_kind = kind->special ? HostKind::Domain : HostKind::Opaque;
-  if (kind->special) {
+  HostKind host_kind = special ? HostKind::Domain : HostKind::Opaque;
+  if (special) {
     const std::string_view host = input.substr(host_start, host_end - host_start);
     std::string_view last_label = host;
     if (last_label.ends_with('.')) {
@@ -364,7 +365,7 @@ std::optional<Url> parse_plain_url(std::string_view input) {
   }
 
   std::size_t i = host_end;
-  std::optional<std::uint16_t> port;
+  int port = -1;
   if (i < n && input[i] == ':') {
     std::uint32_t value = 0;
     const std::size_t digits_start = ++i;
@@ -377,8 +378,8 @@ std::optional<Url> parse_plain_url(std::string_view input) {
     if (i == digits_start) {
       return std::nullopt;
     }
-    if (value != kind->default_port) {
-      port = static_cast<std::uint16_t>(value);
+    if (static_cast<int>(value) != scheme_class) {
+      port = static_cast<int>(value);
     }
   }
   if (i < n && input[i] != '/' && input[i] != '?' && input[i] != '#') {
@@ -394,40 +395,46 @@ std::optional<Url> parse_plain_url(std::string_view input) {
   if ((scheme_seen & kUpperCase) != 0) {
     lower_in_place(href, 0, scheme_end);
   }
-  if (kind->special && (host_seen & kUpperCase) != 0) {
+  if (special && (host_seen & kUpperCase) != 0) {
     lower_in_place(href, host_start, host_end);
   }
-  UrlLayout layout;
-  layout.scheme_end = static_cast<std::uint32_t>(scheme_end);
-  layout.username_end = layout.host_start = static_cast<std::uint32_t>(host_start);
-  layout.host_end = static_cast<std::uint32_t>(host_end);
-  layout.host_kind = host_kind;
-  layout.port = port;
-  if (port) {
+  if (port >= 0) {
     char digits[6];
-    const auto written = std::to_chars(digits, digits + sizeof digits, *port);
+    const auto written = std::to_chars(digits, digits + sizeof digits, port);
     href += ':';
     href.append(digits, written.ptr);
   }
   const std::size_t path_start = href.size();
-  layout.path_start = static_cast<std::uint32_t>(path_start);
-  if (const std::optional<PlainTail> tail = plain_tail(input, i, kind->special)) {
-    if (kind->special && (i == n || input[i] != '/')) {
+  Delimiters tail;
+  if (is_plain_tail(input, i, special, tail)) {
+    if (special && (i == n || input[i] != '/')) {
       href += '/';
     }
     // Path, query and fragment are copied unchanged, each as far from the path as before.
-    const std::size_t copied_at = href.size();
+    const std::size_t shift = href.size() - i;
     href.append(input.substr(i));
-    if (tail->query_at != std::string_view::npos) {
-      layout.query_start = static_cast<std::uint32_t>(copied_at + (tail->query_at - i));
-    }
-    if (tail->fragment_at != std::string_view::npos) {
-      layout.fragment_start = static_cast<std::uint32_t>(copied_at + (tail->fragment_at - i));
-    }
-  } else if (!write_tail(input, i, kind->special, href, layout)) {
+    tail.query_at += tail.query_at != std::string_view::npos ? shift : 0;
+    tail.fragment_at += tail.fragment_at != std::string_view::npos ? shift : 0;
+  } else if (!write_tail(input, i, special, href, path_start, tail)) {
     return std::nullopt;
   }
-  return UrlBuilder::assemble(std::move(href), layout);
+  const auto offset = [](std::size_t at) {
+    return at == std::string_view::npos
+               ? std::nullopt
+               : std::optional<std::uint32_t>(static_cast<std::uint32_t>(at));
+  };
+  return UrlBuilder::assemble(
+      std::move(href),
+      UrlLayout{.scheme_end = static_cast<std::uint32_t>(scheme_end),
+                .username_end = static_cast<std::uint32_t>(host_start),
+                .host_start = static_cast<std::uint32_t>(host_start),
+                .host_end = static_cast<std::uint32_t>(host_end),
+                .path_start = static_cast<std::uint32_t>(path_start),
+                .query_start = offset(tail.query_at),
+                .fragment_start = offset(tail.fragment_at),
+                .port = port >= 0 ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(port))
+                                  : std::nullopt,
+                .host_kind = host_kind});
 }
 
 }  // namespace fw::url

@@ -167,9 +167,9 @@ std::string_view run_until(std::string_view input, std::ptrdiff_t from, Stops st
   return input.substr(static_cast<std::size_t>(from), end - static_cast<std::size_t>(from));
 }
 
-Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
+// Fills `url`, which starts empty, in place.
+Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecord& url) {
   const auto n = static_cast<std::ptrdiff_t>(input.size());
-  UrlRecord url;
   State state = State::SchemeStart;
   std::string buffer;
   std::ptrdiff_t pointer = 0;
@@ -569,14 +569,15 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
     }
     ++pointer;
   }
-  return url;
+  return success();
 }
 
 }  // namespace
 
 Result<Url> parse_with_state_machine(std::string_view input, const Url* base) {
   std::string storage;
-  FW_TRY(const UrlRecord record, run_state_machine(prepare_input(input, storage), base));
+  UrlRecord record;
+  FW_CHECK(run_state_machine(prepare_input(input, storage), base, record));
   if (UrlBuilder::serialized_size_bound(record) > kMaxSerializedSize) {
     return fail("invalid URL: too long");
   }
