@@ -185,6 +185,53 @@ TEST(UrlTest, FastPathAgreesOverCorpus) {
   EXPECT_GT(taken, 100u);
 }
 
+// The kinds of input the fast path takes whole: it gives the state machine's serialization.
+TEST(UrlTest, FastPathTakes) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"http://192.168.1.20:8080/api", "http://192.168.1.20:8080/api"},
+      {"http://0.0.0.0/", "http://0.0.0.0/"},
+      {"https://h/search?q=a b&c=\x27", "https://h/search?q=a%20b&c=%27"},
+      {"foo://h/p?q=a b&c='", "foo://h/p?q=a%20b&c='"},
+      {"HTTPS://WWW.Example.COM:443/a/../b/./Index.html?x=1",
+       "https://www.example.com/b/Index.html?x=1"},
+      {"https://h/a/b/%2E%2e", "https://h/a/"},
+      {"https://h/a/.", "https://h/a/"},
+      {"https://h/..", "https://h/"},
+      {"https://h/a/..?q", "https://h/?q"},
+      {"foo://h/a\\b/../c", "foo://h/c"},
+      {"foo://h/..", "foo://h/"},
+      {"https://h/p q<>`{}^\"#f g`<", "https://h/p%20q%3C%3E%60%7B%7D%5E%22#f%20g%60%3C"},
+      {"https://h/a\x01"
+       "b?c\x7F#d\x1F"
+       "e",
+       "https://h/a%01b?c%7F#d%1Fe"},
+      {"https://h/..a/.b/a./%2ex", "https://h/..a/.b/a./%2ex"},
+      {"https://h:0/", "https://h:0/"},
+      {"foo://h:0/", "foo://h:0/"},
+  };
+  for (const auto& [input, href] : cases) {
+    const std::optional<Url> plain = parse_plain_url(input);
+    ASSERT_TRUE(plain.has_value()) << input;
+    EXPECT_EQ(plain->href(), href) << input;
+    const Result<Url> full = parse_with_state_machine(input, nullptr);
+    ASSERT_TRUE(full.ok()) << input;
+    EXPECT_TRUE(same_components(*plain, *full)) << input << ": " << full->href();
+  }
+}
+
+// What the fast path leaves to the state machine.
+TEST(UrlTest, FastPathLeaves) {
+  const std::string_view inputs[] = {
+      "http://1.2.3.4./", "http://01.2.3.4/", "http://1.2.3/",        "http://0x7f.0.0.1/",
+      "https://h/a\\b",   "https://h/a\tb",   "https://h/\xC3\xA9",   "https://u@h/",
+      "file:///C:/x",     "https://h/p ",     "https://b\xC3\xBC.x/", "mailto:a@b",
+      "https://[::1]/",   "https://h%41/",
+  };
+  for (std::string_view input : inputs) {
+    EXPECT_FALSE(parse_plain_url(input).has_value()) << input;
+  }
+}
+
 TEST(UrlTest, RefusesBadInput) {
   const std::string_view inputs[] = {
       "",
