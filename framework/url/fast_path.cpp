@@ -318,6 +318,16 @@ bool write_tail(std::string_view input, std::size_t i, bool special, std::string
   return true;
 }
 
+// A first path segment that is a Windows drive letter written with "|" gets ":" instead.
+// https://url.spec.whatwg.org/#windows-drive-letter
+void normalize_drive_letter(std::string& href, std::size_t path_start) {
+  const std::string_view path = std::string_view(href).substr(path_start);
+  if (path.size() >= 3 && is_ascii_alpha(path[1]) && path[2] == '|' &&
+      (path.size() == 3 || path[3] == '/' || path[3] == '?' || path[3] == '#')) {
+    href[path_start + 2] = ':';
+  }
+}
+
 }  // namespace
 
 std::optional<Url> parse_plain_url(std::string_view input) {
@@ -334,22 +344,21 @@ std::optional<Url> parse_plain_url(std::string_view input) {
     return std::nullopt;
   }
   const int scheme_class = classify_scheme(input.substr(0, scheme_end));
-  if (scheme_class == kFile) {
-    return std::nullopt;
-  }
+  const bool file = scheme_class == kFile;
   const bool special = scheme_class != kNotSpecial;
 
-  // Host: a plain ASCII domain, a decimal IPv4 address written as its serializer writes it, or
-  // an opaque host.
+  // Host: a plain ASCII domain, a decimal IPv4 address written as its serializer writes it, an
+  // opaque host, or the empty host of "file:///".
   const std::size_t host_start = scheme_end + 3;
   std::uint16_t host_seen = 0;
   const std::size_t host_end =
-      skip(input, host_start, special ? kDomainByte : kOpaqueHostByte, host_seen);
-  if (host_end == host_start) {
+      file ? host_start
+           : skip(input, host_start, special ? kDomainByte : kOpaqueHostByte, host_seen);
+  if (file ? host_start == n || input[host_start] != '/' : host_end == host_start) {
     return std::nullopt;
   }
-  HostKind host_kind = special ? HostKind::Domain : HostKind::Opaque;
-  if (special) {
+  HostKind host_kind = file ? HostKind::Empty : special ? HostKind::Domain : HostKind::Opaque;
+  if (special && !file) {
     const std::string_view host = input.substr(host_start, host_end - host_start);
     std::string_view last_label = host;
     if (last_label.ends_with('.')) {
@@ -415,7 +424,11 @@ std::optional<Url> parse_plain_url(std::string_view input) {
     href.append(input.substr(i));
     tail.query_at += tail.query_at != std::string_view::npos ? shift : 0;
     tail.fragment_at += tail.fragment_at != std::string_view::npos ? shift : 0;
-  } else if (!write_tail(input, i, special, href, path_start, tail)) {
+    if (file) {
+      normalize_drive_letter(href, path_start);
+    }
+  } else if (file || !write_tail(input, i, special, href, path_start, tail)) {
+    // File paths keep a drive letter through "..": left to the state machine.
     return std::nullopt;
   }
   const auto offset = [](std::size_t at) {

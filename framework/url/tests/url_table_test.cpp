@@ -208,6 +208,13 @@ TEST(UrlTest, FastPathTakes) {
       {"https://h/..a/.b/a./%2ex", "https://h/..a/.b/a./%2ex"},
       {"https://h:0/", "https://h:0/"},
       {"foo://h:0/", "foo://h:0/"},
+      {"FILE:///C:/Users/x.exe?q#f", "file:///C:/Users/x.exe?q#f"},
+      {"file:///C|/x", "file:///C:/x"},
+      {"file:///c|", "file:///c:"},
+      {"file:///C|x/y", "file:///C|x/y"},
+      {"file:///x/C|/y", "file:///x/C|/y"},
+      {"file:///", "file:///"},
+      {"file:////x?q", "file:////x?q"},
   };
   for (const auto& [input, href] : cases) {
     const std::optional<Url> plain = parse_plain_url(input);
@@ -222,10 +229,11 @@ TEST(UrlTest, FastPathTakes) {
 // What the fast path leaves to the state machine.
 TEST(UrlTest, FastPathLeaves) {
   const std::string_view inputs[] = {
-      "http://1.2.3.4./", "http://01.2.3.4/", "http://1.2.3/",        "http://0x7f.0.0.1/",
-      "https://h/a\\b",   "https://h/a\tb",   "https://h/\xC3\xA9",   "https://u@h/",
-      "file:///C:/x",     "https://h/p ",     "https://b\xC3\xBC.x/", "mailto:a@b",
-      "https://[::1]/",   "https://h%41/",
+      "http://1.2.3.4./", "http://01.2.3.4/",     "http://1.2.3/",       "http://0x7f.0.0.1/",
+      "https://h/a\\b",   "https://h/a\tb",       "https://h/\xC3\xA9",  "https://u@h/",
+      "file://h/x",       "file:///C:/..",        "file:///C:/a/%2e%2E", "file:/x",
+      "https://h/p ",     "https://b\xC3\xBC.x/", "mailto:a@b",          "https://[::1]/",
+      "https://h%41/",
   };
   for (std::string_view input : inputs) {
     EXPECT_FALSE(parse_plain_url(input).has_value()) << input;
