@@ -330,7 +330,7 @@ void normalize_drive_letter(std::string& href, std::size_t path_start) {
 
 }  // namespace
 
-std::optional<Url> parse_plain_url(std::string_view input) {
+std::optional<Url> parse_plain_url(std::string_view input, PlainStop* stop) {
   const std::size_t n = input.size();
   // Encoding makes at most three bytes of one.
   if (n > kMaxSerializedSize / 3 - 1 || n == 0 || !is_ascii_alpha(input[0]) ||
@@ -428,7 +428,15 @@ std::optional<Url> parse_plain_url(std::string_view input) {
       normalize_drive_letter(href, path_start);
     }
   } else if (file || !write_tail(input, i, special, href, path_start, tail)) {
-    // File paths keep a drive letter through "..": left to the state machine.
+    // The state machine goes on from here (file paths keep a drive letter through "..").
+    if (stop != nullptr) {
+      *stop = PlainStop{.tail_at = i,
+                        .scheme_end = scheme_end,
+                        .host_start = host_start,
+                        .host_end = host_end,
+                        .host_kind = host_kind,
+                        .port = port};
+    }
     return std::nullopt;
   }
   const auto offset = [](std::size_t at) {

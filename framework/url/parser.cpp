@@ -172,12 +172,12 @@ std::string_view run_until(std::string_view input, std::ptrdiff_t from, Stops st
   return input.substr(static_cast<std::size_t>(from), end - static_cast<std::size_t>(from));
 }
 
-// Fills `url`, which starts empty, in place.
-Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecord& url) {
+// Fills `url` in place, from `state` at `pointer` on (an empty record at the scheme start state
+// for a whole input).
+Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecord& url,
+                               State state = State::SchemeStart, std::ptrdiff_t pointer = 0) {
   const auto n = static_cast<std::ptrdiff_t>(input.size());
-  State state = State::SchemeStart;
   std::string buffer;
-  std::ptrdiff_t pointer = 0;
   // The input after the current code point.
   const auto remaining = [&] { return input.substr(static_cast<std::size_t>(pointer + 1)); };
   // The input from the current code point on.
@@ -597,22 +597,54 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
   return success();
 }
 
-}  // namespace
-
-Result<Url> parse_with_state_machine(std::string_view input, const Url* base) {
-  std::string storage;
-  UrlRecord record;
-  FW_CHECK(run_state_machine(prepare_input(input, storage), base, record));
+Result<Url> serialize(const UrlRecord& record) {
   if (UrlBuilder::serialized_size_bound(record) > kMaxSerializedSize) {
     return fail("invalid URL: too long");
   }
   return UrlBuilder::build(record);
 }
 
+// Whether the state machine's first steps would leave `tail` (after an ASCII start) unchanged.
+bool is_prepared(std::string_view tail) {
+  return tail.find_first_of("\t\n\r") == std::string_view::npos && is_valid_utf8(tail);
+}
+
+}  // namespace
+
+Result<Url> parse_with_state_machine(std::string_view input, const Url* base) {
+  std::string storage;
+  UrlRecord record;
+  FW_CHECK(run_state_machine(prepare_input(input, storage), base, record));
+  return serialize(record);
+}
+
+Result<Url> finish_with_state_machine(std::string_view input, const PlainStop& stop) {
+  UrlRecord record;
+  record.scheme = lower_ascii(input.substr(0, stop.scheme_end));
+  record.special = is_special_scheme(record.scheme);
+  std::string host(input.substr(stop.host_start, stop.host_end - stop.host_start));
+  if (stop.host_kind == HostKind::Domain) {
+    host = lower_ascii(host);
+  }
+  record.host = ParsedHost{stop.host_kind, std::move(host)};
+  if (stop.port >= 0) {
+    record.port = static_cast<std::uint16_t>(stop.port);
+  }
+  // The base only matters before the authority is read.
+  FW_CHECK(run_state_machine(input, nullptr, record, State::PathStart,
+                             static_cast<std::ptrdiff_t>(stop.tail_at)));
+  return serialize(record);
+}
+
 // https://url.spec.whatwg.org/#concept-url-parser (no blob URL entry: nothing here resolves blobs)
 Result<Url> Url::parse(std::string_view input, const Url* base) {
-  if (std::optional<Url> plain = parse_plain_url(input)) {
+  PlainStop stop;
+  if (std::optional<Url> plain = parse_plain_url(input, &stop)) {
     return std::move(*plain);
+  }
+  // When the fast path gave up late, the state machine takes over where it stopped.
+  if (stop.tail_at != 0 && is_prepared(input.substr(stop.tail_at))) {
+    return finish_with_state_machine(input, stop);
   }
   return parse_with_state_machine(input, base);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -17,6 +18,19 @@ Result<Url> parse_with_state_machine(std::string_view input, const Url* base);
 // IPv4 address as its serializer writes it, or an opaque host; path, query and fragment are
 // percent-encoded and dot segments resolved on the way. Nothing for any other input. Gives
 // exactly what the state machine gives, with or without a base, for the inputs it takes.
-std::optional<Url> parse_plain_url(std::string_view input);
+// When it gives up only in the path, query or fragment, `stop` (if given) says what it had read.
+struct PlainStop {
+  std::size_t tail_at = 0;  // where the path starts; 0 when it gave up before
+  std::size_t scheme_end = 0;
+  std::size_t host_start = 0;
+  std::size_t host_end = 0;
+  HostKind host_kind = HostKind::Empty;
+  int port = -1;  // -1 when there is none (or it is the default)
+};
+std::optional<Url> parse_plain_url(std::string_view input, PlainStop* stop = nullptr);
+
+// The state machine from the path start state on, after what `stop` says was read. Only for
+// inputs its first steps leave unchanged: no tab or newline, valid UTF-8.
+Result<Url> finish_with_state_machine(std::string_view input, const PlainStop& stop);
 
 }  // namespace fw::url

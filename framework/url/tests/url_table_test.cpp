@@ -240,6 +240,41 @@ TEST(UrlTest, FastPathLeaves) {
   }
 }
 
+// Where the fast path gives up only in the path, query or fragment, the state machine goes on
+// from there and gives what it gives when it reads the input from the start.
+TEST(UrlTest, StateMachineTakesOverLate) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"https://H.example:8443/a\\b/../c", "https://h.example:8443/a/c"},
+      {"https://h/\xC3\xA9?q=\xC3\xBC#\xC3\xA4", "https://h/%C3%A9?q=%C3%BC#%C3%A4"},
+      {"file:///C:/a/../..", "file:///C:/"},
+      {"file:///C|/a/%2e%2E/b", "file:///C:/b"},
+      {"foo://H:7/p?\xC3\xA9", "foo://H:7/p?%C3%A9"},
+      {"http://10.0.0.1:80/\xE2\x82\xAC", "http://10.0.0.1/%E2%82%AC"},
+  };
+  const Url base = Url::parse("https://other.example/x/y").value();
+  for (const auto& [input, href] : cases) {
+    PlainStop stop;
+    ASSERT_FALSE(parse_plain_url(input, &stop).has_value()) << input;
+    ASSERT_NE(stop.tail_at, 0u) << input;
+    const Result<Url> finished = finish_with_state_machine(input, stop);
+    const Result<Url> full = parse_with_state_machine(input, nullptr);
+    ASSERT_TRUE(finished.ok() && full.ok()) << input;
+    EXPECT_EQ(finished->href(), href) << input;
+    EXPECT_TRUE(same_components(*finished, *full)) << input << ": " << full->href();
+    const Result<Url> parsed = Url::parse(input, &base);
+    ASSERT_TRUE(parsed.ok()) << input;
+    EXPECT_TRUE(same_components(*parsed, *full)) << input;
+  }
+  // A tab in the tail is dropped by the state machine's first steps: it starts over.
+  const Result<Url> with_tab = Url::parse("https://h/\xC3\xA9\tx");
+  ASSERT_TRUE(with_tab.ok());
+  EXPECT_EQ(with_tab->href(), "https://h/%C3%A9x");
+  // Invalid UTF-8 in the tail is replaced before anything is read.
+  const Result<Url> invalid = Url::parse("https://h/\xC3?\xFF");
+  ASSERT_TRUE(invalid.ok());
+  EXPECT_EQ(invalid->href(), "https://h/%EF%BF%BD?%EF%BF%BD");
+}
+
 TEST(UrlTest, RefusesBadInput) {
   const std::string_view inputs[] = {
       "",
