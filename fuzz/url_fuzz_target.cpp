@@ -46,22 +46,40 @@ void check(const Url& url) {
   }
 }
 
+// Parses `input` as Url::parse does, aborting unless the state machine from the start agrees.
+fw::Result<Url> parse_checked(std::string_view input, const Url* base) {
+  fw::Result<Url> url = Url::parse(input, base);
+  const fw::Result<Url> full = fw::url::parse_with_state_machine(input, base);
+  if (url.ok() != full.ok() || (url.ok() && !same_components(*url, *full))) {
+    std::abort();
+  }
+  return url;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  // The fast path must agree with the state machine on every input it takes.
+  // The fast path must agree with the state machine on every input it takes, whatever the base.
   if (const std::optional<Url> plain = fw::url::parse_plain_url(input)) {
     const fw::Result<Url> full = fw::url::parse_with_state_machine(input, nullptr);
     if (!full.ok() || !same_components(*plain, *full)) {
       std::abort();
     }
+    for (std::string_view base : {"special", "file", "custom", "opaque"}) {
+      const fw::Result<Url> with_base = fw::url::parse_with_state_machine(input, &base_of(base));
+      if (!with_base.ok() || !same_components(*plain, *with_base)) {
+        std::abort();
+      }
+    }
   }
-  if (const fw::Result<Url> url = Url::parse(input); url.ok()) {
+  // Url::parse (fast path, or the state machine from where it stopped, or from the start) gives
+  // what the state machine gives from the start.
+  if (const fw::Result<Url> url = parse_checked(input, nullptr); url.ok()) {
     check(*url);
   }
   for (std::string_view base : {"special", "file", "custom", "opaque"}) {
-    if (const fw::Result<Url> url = Url::parse(input, &base_of(base)); url.ok()) {
+    if (const fw::Result<Url> url = parse_checked(input, &base_of(base)); url.ok()) {
       check(*url);
     }
   }

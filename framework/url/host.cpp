@@ -1,7 +1,7 @@
 #include "framework/url/host.h"
 
 #include <algorithm>
-#include <vector>
+#include <charconv>
 
 #include "framework/url/ascii.h"
 #include "framework/url/idna.h"
@@ -16,6 +16,7 @@ constexpr int kEof = -1;
 // Values past 2^32 only need to stay too big; saturating keeps the arithmetic in range.
 constexpr std::uint64_t kTooBig = std::uint64_t{1} << 33;
 
+// https://url.spec.whatwg.org/#ipv4-number-parser
 // The IPv4 number parser: decimal, "0x" hex or "0" octal; empty after the prefix reads as 0.
 std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   if (input.empty()) {
@@ -45,20 +46,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   return value;
 }
 
-std::vector<std::string_view> split_on_dots(std::string_view input) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t dot = input.find('.', start);
-    if (dot == std::string_view::npos) {
-      parts.push_back(input.substr(start));
-      return parts;
-    }
-    parts.push_back(input.substr(start, dot - start));
-    start = dot + 1;
-  }
-}
-
+// https://url.spec.whatwg.org/#concept-opaque-host-parser
 Result<ParsedHost> parse_opaque_host(std::string_view input) {
   for (char c : input) {
     if (is_forbidden_host_code_point(static_cast<unsigned char>(c))) {
@@ -72,35 +60,7 @@ Result<ParsedHost> parse_opaque_host(std::string_view input) {
 
 }  // namespace
 
-bool is_forbidden_host_code_point(unsigned char c) {
-  switch (c) {
-    case 0x00:
-    case '\t':
-    case '\n':
-    case '\r':
-    case ' ':
-    case '#':
-    case '/':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '@':
-    case '[':
-    case '\\':
-    case ']':
-    case '^':
-    case '|':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool is_forbidden_domain_code_point(unsigned char c) {
-  return is_forbidden_host_code_point(c) || c < 0x20 || c == '%' || c == 0x7F;
-}
-
+// https://url.spec.whatwg.org/#ends-in-a-number-checker
 bool ends_in_a_number(std::string_view domain) {
   if (!domain.empty() && domain.back() == '.') {
     domain.remove_suffix(1);
@@ -113,39 +73,47 @@ bool ends_in_a_number(std::string_view domain) {
   return parse_ipv4_number(last).has_value();
 }
 
+// https://url.spec.whatwg.org/#concept-ipv4-parser
 Result<std::uint32_t> parse_ipv4(std::string_view input) {
-  std::vector<std::string_view> parts = split_on_dots(input);
-  if (parts.back().empty() && parts.size() > 1) {
-    parts.pop_back();
+  // A last empty part (a trailing dot) does not count.
+  if (input.ends_with('.')) {
+    input.remove_suffix(1);
   }
-  if (parts.size() > 4) {
+  if (std::count(input.begin(), input.end(), '.') > 3) {
     return fail("invalid URL: IPv4 address with too many parts");
   }
-  std::vector<std::uint64_t> numbers;
-  for (std::string_view part : parts) {
-    const std::optional<std::uint64_t> number = parse_ipv4_number(part);
+  std::array<std::uint64_t, 4> numbers{};
+  std::size_t count = 0;
+  for (;;) {
+    const std::size_t dot = input.find('.');
+    const std::optional<std::uint64_t> number = parse_ipv4_number(input.substr(0, dot));
     if (!number) {
       return fail("invalid URL: bad IPv4 address");
     }
-    numbers.push_back(*number);
+    numbers[count++] = *number;
+    if (dot == std::string_view::npos) {
+      break;
+    }
+    input.remove_prefix(dot + 1);
   }
-  for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
+  for (std::size_t i = 0; i + 1 < count; ++i) {
     if (numbers[i] > 255) {
       return fail("invalid URL: IPv4 address part out of range");
     }
   }
   // The last number fills the bytes the earlier parts left over.
-  const std::uint64_t limit = std::uint64_t{1} << (8 * (5 - numbers.size()));
-  if (numbers.back() >= limit) {
+  const std::uint64_t limit = std::uint64_t{1} << (8 * (5 - count));
+  if (numbers[count - 1] >= limit) {
     return fail("invalid URL: IPv4 address out of range");
   }
-  std::uint64_t address = numbers.back();
-  for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
+  std::uint64_t address = numbers[count - 1];
+  for (std::size_t i = 0; i + 1 < count; ++i) {
     address += numbers[i] << (8 * (3 - i));
   }
   return static_cast<std::uint32_t>(address);
 }
 
+// https://url.spec.whatwg.org/#concept-ipv6-parser
 Result<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input) {
   std::array<std::uint16_t, 8> address{};
   const auto failure = [] { return fail("invalid URL: bad IPv6 address"); };
@@ -256,17 +224,20 @@ Result<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input) {
   return address;
 }
 
+// https://url.spec.whatwg.org/#concept-ipv4-serializer
 std::string serialize_ipv4(std::uint32_t address) {
-  std::string out;
+  char text[16];
+  char* end = text;
   for (int shift = 24; shift >= 0; shift -= 8) {
-    out += std::to_string((address >> shift) & 0xFF);
+    end = std::to_chars(end, text + sizeof text, (address >> shift) & 0xFF).ptr;
     if (shift > 0) {
-      out += '.';
+      *end++ = '.';
     }
   }
-  return out;
+  return std::string(text, end);
 }
 
+// https://url.spec.whatwg.org/#concept-ipv6-serializer
 std::string serialize_ipv6(const std::array<std::uint16_t, 8>& address) {
   // The first longest run of zero pieces, if it is longer than one piece.
   std::optional<std::size_t> compress;
@@ -306,6 +277,7 @@ std::string serialize_ipv6(const std::array<std::uint16_t, 8>& address) {
   return out;
 }
 
+// https://url.spec.whatwg.org/#concept-host-parser
 Result<ParsedHost> parse_host(std::string_view input, bool is_opaque) {
   if (!input.empty() && input.front() == '[') {
     if (input.size() < 2 || input.back() != ']') {
@@ -320,7 +292,13 @@ Result<ParsedHost> parse_host(std::string_view input, bool is_opaque) {
   if (is_opaque) {
     return parse_opaque_host(input);
   }
-  const std::string domain = replace_invalid_utf8(percent_decode(input));
+  // Decoding escapes can make the bytes invalid UTF-8; without a "%" they are as they came.
+  std::string decoded;
+  std::string_view domain = input;
+  if (input.find('%') != std::string_view::npos) {
+    decoded = replace_invalid_utf8(percent_decode(input));
+    domain = decoded;
+  }
   FW_TRY(std::string ascii, domain_to_ascii(domain));
   if (ends_in_a_number(ascii)) {
     FW_TRY(const std::uint32_t address, parse_ipv4(ascii));

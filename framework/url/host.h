@@ -17,8 +17,9 @@ struct ParsedHost {
   std::string serialized;
 };
 
-// The host parser. `is_opaque` is true for URLs of non-special schemes, whose hosts are kept as
-// written apart from percent-encoding.
+// https://url.spec.whatwg.org/#concept-host-parser
+// The host parser. `input` is valid UTF-8. `is_opaque` is true for URLs of non-special schemes,
+// whose hosts are kept as written apart from percent-encoding.
 Result<ParsedHost> parse_host(std::string_view input, bool is_opaque);
 
 // The IPv4 parser over a whole host ("1.2.3.4", "0x7f.1", "2130706433", ...).
@@ -33,9 +34,37 @@ std::string serialize_ipv6(const std::array<std::uint16_t, 8>& address);
 // True when the last label (a final empty label aside) is a number the IPv4 parser would read.
 bool ends_in_a_number(std::string_view domain);
 
+namespace detail {
+
+constexpr std::uint8_t kForbiddenHost = 1;
+constexpr std::uint8_t kForbiddenDomain = 2;
+
+constexpr std::array<std::uint8_t, 256> make_host_code_points() {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned char c : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17)) {
+    table[c] = kForbiddenHost | kForbiddenDomain;
+  }
+  for (unsigned c = 0; c < 0x20; ++c) {
+    table[c] |= kForbiddenDomain;
+  }
+  table['%'] |= kForbiddenDomain;
+  table[0x7F] |= kForbiddenDomain;
+  return table;
+}
+
+inline constexpr std::array<std::uint8_t, 256> kHostCodePoints = make_host_code_points();
+
+}  // namespace detail
+
+// https://url.spec.whatwg.org/#forbidden-host-code-point
 // U+0000, tab, LF, CR, space, # / : < > ? @ [ \ ] ^ |
-bool is_forbidden_host_code_point(unsigned char c);
+inline bool is_forbidden_host_code_point(unsigned char c) {
+  return (detail::kHostCodePoints[c] & detail::kForbiddenHost) != 0;
+}
+// https://url.spec.whatwg.org/#forbidden-domain-code-point
 // The forbidden host code points plus C0 controls, "%" and DEL.
-bool is_forbidden_domain_code_point(unsigned char c);
+inline bool is_forbidden_domain_code_point(unsigned char c) {
+  return (detail::kHostCodePoints[c] & detail::kForbiddenDomain) != 0;
+}
 
 }  // namespace fw::url

@@ -41,6 +41,38 @@ constexpr std::uint32_t kIgnoredErrors =
     UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4 |
     UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
 
+// True when `label`, an ASCII label of ICU's output, is Punycode whose decoded form is itself an
+// "xn--" label. Punycode keeps the label's basic code points first, so only labels that start with
+// "xn--xn--" can decode to one; ICU reports those only as a hyphen error, which is ignored here.
+bool decodes_to_punycode_label(const UIDNA* idna, std::string_view label) {
+  if (label.size() < 8 || !ascii_iequals(label.substr(0, 8), "xn--xn--")) {
+    return false;
+  }
+  std::string decoded(label.size() * 4, '\0');
+  UErrorCode status = U_ZERO_ERROR;
+  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+  const std::int32_t written = uidna_labelToUnicodeUTF8(
+      idna, label.data(), static_cast<std::int32_t>(label.size()), decoded.data(),
+      static_cast<std::int32_t>(decoded.size()), &info, &status);
+  if (U_FAILURE(status)) {
+    return true;
+  }
+  decoded.resize(static_cast<std::size_t>(written));
+  return decoded.size() >= 4 && ascii_iequals(decoded.substr(0, 4), "xn--");
+}
+
+// A label that decodes to another "xn--" label is refused even with CheckHyphens off.
+bool has_label_decoding_to_punycode(const UIDNA* idna, std::string_view domain) {
+  while (!domain.empty()) {
+    const std::size_t dot = domain.find('.');
+    if (decodes_to_punycode_label(idna, domain.substr(0, dot))) {
+      return true;
+    }
+    domain = dot == std::string_view::npos ? std::string_view() : domain.substr(dot + 1);
+  }
+  return false;
+}
+
 Result<std::string> uts46_to_ascii(std::string_view domain) {
   const UIDNA* idna = uts46();
   if (idna == nullptr) {
@@ -69,6 +101,9 @@ Result<std::string> uts46_to_ascii(std::string_view domain) {
       return fail("invalid domain: not valid under UTS #46");
     }
     out.resize(static_cast<std::size_t>(written));
+    if ((info.errors & UIDNA_ERROR_HYPHEN_3_4) != 0 && has_label_decoding_to_punycode(idna, out)) {
+      return fail("invalid domain: a Punycode label decodes to another");
+    }
     return out;
   }
   return fail("invalid domain: too long");
@@ -76,6 +111,7 @@ Result<std::string> uts46_to_ascii(std::string_view domain) {
 
 }  // namespace
 
+// https://url.spec.whatwg.org/#concept-domain-to-ascii
 Result<std::string> domain_to_ascii(std::string_view domain) {
   std::string result;
   if (is_ascii(domain)) {

@@ -1,5 +1,6 @@
 // The basic URL parser of the WHATWG URL Standard, without state override (no setters): one
 // loop over the input around one switch on the state, states named as the Standard names them.
+// https://url.spec.whatwg.org/#concept-basic-url-parser
 
 #include <cstddef>
 #include <string>
@@ -51,6 +52,7 @@ bool is_tab_or_newline(char c) {
   return c == '\t' || c == '\n' || c == '\r';
 }
 
+// The basic URL parser's first steps (https://url.spec.whatwg.org/#concept-basic-url-parser).
 // Strips leading and trailing C0 controls and spaces, drops every tab and newline, and makes
 // the bytes valid UTF-8. Copies into `storage` only when something has to change inside.
 std::string_view prepare_input(std::string_view input, std::string& storage) {
@@ -61,8 +63,10 @@ std::string_view prepare_input(std::string_view input, std::string& storage) {
     input.remove_suffix(1);
   }
   bool has_tab_or_newline = false;
+  bool has_non_ascii = false;
   for (char c : input) {
     has_tab_or_newline = has_tab_or_newline || is_tab_or_newline(c);
+    has_non_ascii = has_non_ascii || static_cast<unsigned char>(c) >= 0x80;
   }
   if (has_tab_or_newline) {
     storage.reserve(input.size());
@@ -73,13 +77,14 @@ std::string_view prepare_input(std::string_view input, std::string& storage) {
     }
     input = storage;
   }
-  if (!is_valid_utf8(input)) {
+  if (has_non_ascii && !is_valid_utf8(input)) {
     storage = replace_invalid_utf8(input);
     input = storage;
   }
   return input;
 }
 
+// https://url.spec.whatwg.org/#windows-drive-letter
 // Two code points: an ASCII letter, then ":" or "|" ("normalized" only with ":").
 bool is_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
@@ -87,6 +92,7 @@ bool is_windows_drive_letter(std::string_view s) {
 bool is_normalized_windows_drive_letter(std::string_view s) {
   return is_windows_drive_letter(s) && s[1] == ':';
 }
+// https://url.spec.whatwg.org/#start-with-a-windows-drive-letter
 bool starts_with_windows_drive_letter(std::string_view s) {
   if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) {
     return false;
@@ -108,6 +114,7 @@ void append_segment(UrlRecord& url, std::string_view segment) {
   url.path += segment;
 }
 
+// https://url.spec.whatwg.org/#shorten-a-urls-path
 // Removes the last segment, except the drive letter that is a file URL's only segment.
 void shorten_path(UrlRecord& url) {
   if (url.scheme == "file" && url.path.find('/', 1) == std::string::npos &&
@@ -143,15 +150,34 @@ bool ends_authority(int c, bool special) {
   return c == kEof || c == '/' || c == '?' || c == '#' || (special && c == '\\');
 }
 
-Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
+bool is_scheme_byte(char c) {
+  return is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
+}
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    c = ascii_lower(c);
+  }
+  return out;
+}
+
+// The bytes of `input` from `from` up to the first for which `stops` is true, or to the end.
+template <typename Stops>
+std::string_view run_until(std::string_view input, std::ptrdiff_t from, Stops stops) {
+  auto end = static_cast<std::size_t>(from);
+  while (end < input.size() && !stops(input[end])) {
+    ++end;
+  }
+  return input.substr(static_cast<std::size_t>(from), end - static_cast<std::size_t>(from));
+}
+
+// Fills `url` in place, from `state` at `pointer` on (an empty record at the scheme start state
+// for a whole input).
+Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecord& url,
+                               State state = State::SchemeStart, std::ptrdiff_t pointer = 0) {
   const auto n = static_cast<std::ptrdiff_t>(input.size());
-  UrlRecord url;
-  State state = State::SchemeStart;
   std::string buffer;
-  bool at_sign_seen = false;
-  bool inside_brackets = false;
-  bool password_token_seen = false;
-  std::ptrdiff_t pointer = 0;
   // The input after the current code point.
   const auto remaining = [&] { return input.substr(static_cast<std::size_t>(pointer + 1)); };
   // The input from the current code point on.
@@ -170,9 +196,9 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
   for (;;) {
     const int c = pointer < n ? static_cast<unsigned char>(input[pointer]) : kEof;
     switch (state) {
+      // https://url.spec.whatwg.org/#scheme-start-state
       case State::SchemeStart:
         if (is_ascii_alpha(c)) {
-          buffer += ascii_lower(static_cast<char>(c));
           state = State::Scheme;
         } else {
           state = State::NoScheme;
@@ -180,34 +206,39 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
-      case State::Scheme:
-        if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
-          buffer += ascii_lower(static_cast<char>(c));
-        } else if (c == ':') {
-          url.scheme = std::move(buffer);
-          buffer.clear();
-          url.special = is_special_scheme(url.scheme);
-          if (url.scheme == "file") {
-            state = State::File;
-          } else if (url.special && base && base->scheme() == url.scheme) {
-            state = State::SpecialRelativeOrAuthority;
-          } else if (url.special) {
-            state = State::SpecialAuthoritySlashes;
-          } else if (remaining().starts_with('/')) {
-            state = State::PathOrAuthority;
-            ++pointer;
-          } else {
-            url.opaque_path = true;
-            state = State::OpaquePath;
-          }
-        } else {
+      // https://url.spec.whatwg.org/#scheme-state
+      case State::Scheme: {
+        // The scheme is the run of scheme bytes from the start, if a ":" ends it.
+        std::ptrdiff_t end = pointer;
+        while (end < n && is_scheme_byte(input[end])) {
+          ++end;
+        }
+        if (end == n || input[end] != ':') {
           // Not a scheme after all: start over, reading the input as relative.
-          buffer.clear();
           state = State::NoScheme;
           pointer = -1;
+          break;
+        }
+        url.scheme = lower_ascii(input.substr(0, static_cast<std::size_t>(end)));
+        pointer = end;
+        url.special = is_special_scheme(url.scheme);
+        if (url.scheme == "file") {
+          state = State::File;
+        } else if (url.special && base && base->scheme() == url.scheme) {
+          state = State::SpecialRelativeOrAuthority;
+        } else if (url.special) {
+          state = State::SpecialAuthoritySlashes;
+        } else if (remaining().starts_with('/')) {
+          state = State::PathOrAuthority;
+          ++pointer;
+        } else {
+          url.opaque_path = true;
+          state = State::OpaquePath;
         }
         break;
+      }
 
+      // https://url.spec.whatwg.org/#no-scheme-state
       case State::NoScheme:
         if (!base || (base->has_opaque_path() && c != '#')) {
           return fail(kInvalid);
@@ -230,6 +261,7 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
+      // https://url.spec.whatwg.org/#special-relative-or-authority-state
       case State::SpecialRelativeOrAuthority:
         if (c == '/' && remaining().starts_with('/')) {
           state = State::SpecialAuthorityIgnoreSlashes;
@@ -240,6 +272,7 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
+      // https://url.spec.whatwg.org/#path-or-authority-state
       case State::PathOrAuthority:
         if (c == '/') {
           state = State::Authority;
@@ -249,6 +282,7 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
+      // https://url.spec.whatwg.org/#relative-state
       case State::Relative:
         url.scheme = base->scheme();
         url.special = base->is_special();
@@ -273,6 +307,7 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
+      // https://url.spec.whatwg.org/#relative-slash-state
       case State::RelativeSlash:
         if (url.special && (c == '/' || c == '\\')) {
           state = State::SpecialAuthorityIgnoreSlashes;
@@ -285,6 +320,7 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
+      // https://url.spec.whatwg.org/#special-authority-slashes-state
       case State::SpecialAuthoritySlashes:
         state = State::SpecialAuthorityIgnoreSlashes;
         if (c == '/' && remaining().starts_with('/')) {
@@ -294,6 +330,7 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
+      // https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
       case State::SpecialAuthorityIgnoreSlashes:
         if (c != '/' && c != '\\') {
           state = State::Authority;
@@ -301,86 +338,89 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
-      case State::Authority:
-        if (c == '@') {
-          // Everything up to the last "@" is user info; earlier "@"s belong to it, encoded.
-          if (at_sign_seen) {
-            buffer.insert(0, "%40");
-          }
-          at_sign_seen = true;
-          for (char ch : buffer) {
-            if (ch == ':' && !password_token_seen) {
-              password_token_seen = true;
-              continue;
-            }
-            append_percent_encoded(password_token_seen ? url.password : url.username,
-                                   static_cast<unsigned char>(ch), EncodeSet::Userinfo);
-          }
-          buffer.clear();
-        } else if (ends_authority(c, url.special)) {
-          if (at_sign_seen && buffer.empty()) {
+      // https://url.spec.whatwg.org/#authority-state
+      case State::Authority: {
+        // The authority runs to the first delimiter; what comes before its last "@" is user
+        // info, whose first ":" parts user name and password (later "@"s and ":"s are encoded).
+        const std::string_view authority = run_until(input, pointer, [&](char ch) {
+          return ends_authority(static_cast<unsigned char>(ch), url.special);
+        });
+        const std::size_t at = authority.rfind('@');
+        if (at != std::string_view::npos) {
+          if (at + 1 == authority.size()) {
             return fail(kInvalid);
           }
-          // Read what followed the last "@" again, as the host.
-          pointer -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
-          buffer.clear();
-          state = State::Host;
-        } else {
-          buffer += static_cast<char>(c);
+          const std::string_view userinfo = authority.substr(0, at);
+          const std::size_t colon = userinfo.find(':');
+          append_percent_encoded(url.username, userinfo.substr(0, colon), EncodeSet::Userinfo);
+          if (colon != std::string_view::npos) {
+            append_percent_encoded(url.password, userinfo.substr(colon + 1), EncodeSet::Userinfo);
+          }
+          pointer += static_cast<std::ptrdiff_t>(at) + 1;
         }
+        state = State::Host;
+        --pointer;
         break;
+      }
 
-      case State::Host:
-        if (c == ':' && !inside_brackets) {
-          if (buffer.empty()) {
-            return fail(kInvalid);
-          }
-          FW_TRY(url.host, parse_host(buffer, !url.special));
-          buffer.clear();
-          state = State::Port;
-        } else if (ends_authority(c, url.special)) {
-          --pointer;
-          if (url.special && buffer.empty()) {
-            return fail(kInvalid);
-          }
-          FW_TRY(url.host, parse_host(buffer, !url.special));
-          buffer.clear();
-          state = State::PathStart;
-        } else {
-          if (c == '[') {
+      // https://url.spec.whatwg.org/#host-state
+      case State::Host: {
+        // The host runs to the end of the authority, or to a ":" outside brackets.
+        bool inside_brackets = false;
+        const std::string_view host = run_until(input, pointer, [&](char ch) {
+          if (ch == '[') {
             inside_brackets = true;
-          } else if (c == ']') {
+          } else if (ch == ']') {
             inside_brackets = false;
           }
-          buffer += static_cast<char>(c);
-        }
-        break;
-
-      case State::Port:
-        if (is_ascii_digit(c)) {
-          buffer += static_cast<char>(c);
-        } else if (ends_authority(c, url.special)) {
-          if (!buffer.empty()) {
-            std::uint32_t port = 0;
-            for (char digit : buffer) {
-              port = port * 10 + static_cast<std::uint32_t>(digit - '0');
-              if (port > 65535) {
-                return fail(kInvalid);
-              }
-            }
-            // A port equal to the scheme's default is not kept.
-            if (default_port(url.scheme) != port) {
-              url.port = static_cast<std::uint16_t>(port);
-            }
-            buffer.clear();
+          return (ch == ':' && !inside_brackets) ||
+                 ends_authority(static_cast<unsigned char>(ch), url.special);
+        });
+        pointer += static_cast<std::ptrdiff_t>(host.size());
+        if (pointer < n && input[pointer] == ':') {
+          if (host.empty()) {
+            return fail(kInvalid);
+          }
+          state = State::Port;
+        } else {
+          if (url.special && host.empty()) {
+            return fail(kInvalid);
           }
           state = State::PathStart;
           --pointer;
-        } else {
+        }
+        FW_TRY(url.host, parse_host(host, !url.special));
+        break;
+      }
+
+      // https://url.spec.whatwg.org/#port-state
+      case State::Port: {
+        const std::string_view digits =
+            run_until(input, pointer, [](char ch) { return !is_ascii_digit(ch); });
+        pointer += static_cast<std::ptrdiff_t>(digits.size());
+        if (pointer < n &&
+            !ends_authority(static_cast<unsigned char>(input[pointer]), url.special)) {
           return fail(kInvalid);
         }
+        if (!digits.empty()) {
+          std::uint32_t port = 0;
+          for (char digit : digits) {
+            port = port * 10 + static_cast<std::uint32_t>(digit - '0');
+            if (port > 65535) {
+              return fail(kInvalid);
+            }
+          }
+          // A port equal to the scheme's default is not kept.
+          if (default_port(url.scheme) != port) {
+            url.port = static_cast<std::uint16_t>(port);
+          }
+        }
+        state = State::PathStart;
+        --pointer;
         break;
+      }
 
+      // https://url.spec.whatwg.org/#file-state
       case State::File:
         url.scheme = "file";
         url.special = true;
@@ -414,6 +454,7 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
+      // https://url.spec.whatwg.org/#file-slash-state
       case State::FileSlash:
         if (c == '/' || c == '\\') {
           state = State::FileHost;
@@ -432,6 +473,7 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
+      // https://url.spec.whatwg.org/#file-host-state
       case State::FileHost:
         if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
           --pointer;
@@ -455,6 +497,7 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
+      // https://url.spec.whatwg.org/#path-start-state
       case State::PathStart:
         if (url.special) {
           state = State::Path;
@@ -475,6 +518,7 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
+      // https://url.spec.whatwg.org/#path-state
       case State::Path:
         if (c == kEof || c == '/' || (url.special && c == '\\') || c == '?' || c == '#') {
           const bool at_slash = c == '/' || (url.special && c == '\\');
@@ -509,6 +553,7 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
+      // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
       case State::OpaquePath:
         if (c == '?') {
           url.query.emplace();
@@ -526,6 +571,7 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
+      // https://url.spec.whatwg.org/#query-state
       case State::Query:
         if (c == '#') {
           url.fragment.emplace();
@@ -536,6 +582,7 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
         }
         break;
 
+      // https://url.spec.whatwg.org/#fragment-state
       case State::Fragment:
         if (c != kEof) {
           encode_run(*url.fragment, EncodeSet::Fragment, [](char) { return false; });
@@ -547,23 +594,57 @@ Result<UrlRecord> run_state_machine(std::string_view input, const Url* base) {
     }
     ++pointer;
   }
-  return url;
+  return success();
 }
 
-}  // namespace
-
-Result<Url> parse_with_state_machine(std::string_view input, const Url* base) {
-  std::string storage;
-  FW_TRY(const UrlRecord record, run_state_machine(prepare_input(input, storage), base));
+Result<Url> serialize(const UrlRecord& record) {
   if (UrlBuilder::serialized_size_bound(record) > kMaxSerializedSize) {
     return fail("invalid URL: too long");
   }
   return UrlBuilder::build(record);
 }
 
+// Whether the state machine's first steps would leave `tail` (after an ASCII start) unchanged.
+bool is_prepared(std::string_view tail) {
+  return tail.find_first_of("\t\n\r") == std::string_view::npos && is_valid_utf8(tail);
+}
+
+}  // namespace
+
+Result<Url> parse_with_state_machine(std::string_view input, const Url* base) {
+  std::string storage;
+  UrlRecord record;
+  FW_CHECK(run_state_machine(prepare_input(input, storage), base, record));
+  return serialize(record);
+}
+
+Result<Url> finish_with_state_machine(std::string_view input, const PlainStop& stop) {
+  UrlRecord record;
+  record.scheme = lower_ascii(input.substr(0, stop.scheme_end));
+  record.special = is_special_scheme(record.scheme);
+  std::string host(input.substr(stop.host_start, stop.host_end - stop.host_start));
+  if (stop.host_kind == HostKind::Domain) {
+    host = lower_ascii(host);
+  }
+  record.host = ParsedHost{stop.host_kind, std::move(host)};
+  if (stop.port >= 0) {
+    record.port = static_cast<std::uint16_t>(stop.port);
+  }
+  // The base only matters before the authority is read.
+  FW_CHECK(run_state_machine(input, nullptr, record, State::PathStart,
+                             static_cast<std::ptrdiff_t>(stop.tail_at)));
+  return serialize(record);
+}
+
+// https://url.spec.whatwg.org/#concept-url-parser (no blob URL entry: nothing here resolves blobs)
 Result<Url> Url::parse(std::string_view input, const Url* base) {
-  if (std::optional<Url> plain = parse_plain_url(input)) {
+  PlainStop stop;
+  if (std::optional<Url> plain = parse_plain_url(input, &stop)) {
     return std::move(*plain);
+  }
+  // When the fast path gave up late, the state machine takes over where it stopped.
+  if (stop.tail_at != 0 && is_prepared(input.substr(stop.tail_at))) {
+    return finish_with_state_machine(input, stop);
   }
   return parse_with_state_machine(input, base);
 }

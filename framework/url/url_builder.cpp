@@ -22,22 +22,7 @@ std::size_t UrlBuilder::serialized_size_bound(const UrlRecord& record) {
   return size;
 }
 
-Url UrlBuilder::assemble(std::string href, const UrlLayout& layout) {
-  Url url;
-  url.href_ = std::move(href);
-  url.scheme_end_ = layout.scheme_end;
-  url.username_end_ = layout.username_end;
-  url.host_start_ = layout.host_start;
-  url.host_end_ = layout.host_end;
-  url.path_start_ = layout.path_start;
-  url.query_start_ = layout.query_start.value_or(Url::kAbsent);
-  url.fragment_start_ = layout.fragment_start.value_or(Url::kAbsent);
-  url.port_ = layout.port;
-  url.host_kind_ = layout.host_kind;
-  url.opaque_path_ = layout.opaque_path;
-  return url;
-}
-
+// https://url.spec.whatwg.org/#concept-url-serializer
 Url UrlBuilder::build(const UrlRecord& record) {
   Url url;
   std::string& href = url.href_;

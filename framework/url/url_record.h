@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "framework/url/host.h"
 #include "framework/url/url.h"
@@ -46,7 +47,22 @@ struct UrlLayout {
 // Makes Urls: from a record through the URL serializer, or from a serialization and its layout.
 class UrlBuilder {
  public:
-  static Url assemble(std::string href, const UrlLayout& layout);
+  // Inline, so that a layout made on the spot goes straight into the Url.
+  static Url assemble(std::string href, const UrlLayout& layout) {
+    Url url;
+    url.href_ = std::move(href);
+    url.scheme_end_ = layout.scheme_end;
+    url.username_end_ = layout.username_end;
+    url.host_start_ = layout.host_start;
+    url.host_end_ = layout.host_end;
+    url.path_start_ = layout.path_start;
+    url.query_start_ = layout.query_start.value_or(Url::kAbsent);
+    url.fragment_start_ = layout.fragment_start.value_or(Url::kAbsent);
+    url.port_ = layout.port;
+    url.host_kind_ = layout.host_kind;
+    url.opaque_path_ = layout.opaque_path;
+    return url;
+  }
   // At least the length of the serialization; the parser refuses records whose bound is
   // over kMaxSerializedSize.
   static std::size_t serialized_size_bound(const UrlRecord& record);

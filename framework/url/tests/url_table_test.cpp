@@ -185,6 +185,96 @@ TEST(UrlTest, FastPathAgreesOverCorpus) {
   EXPECT_GT(taken, 100u);
 }
 
+// The kinds of input the fast path takes whole: it gives the state machine's serialization.
+TEST(UrlTest, FastPathTakes) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"http://192.168.1.20:8080/api", "http://192.168.1.20:8080/api"},
+      {"http://0.0.0.0/", "http://0.0.0.0/"},
+      {"https://h/search?q=a b&c=\x27", "https://h/search?q=a%20b&c=%27"},
+      {"foo://h/p?q=a b&c='", "foo://h/p?q=a%20b&c='"},
+      {"HTTPS://WWW.Example.COM:443/a/../b/./Index.html?x=1",
+       "https://www.example.com/b/Index.html?x=1"},
+      {"https://h/a/b/%2E%2e", "https://h/a/"},
+      {"https://h/a/.", "https://h/a/"},
+      {"https://h/..", "https://h/"},
+      {"https://h/a/..?q", "https://h/?q"},
+      {"foo://h/a\\b/../c", "foo://h/c"},
+      {"foo://h/..", "foo://h/"},
+      {"https://h/p q<>`{}^\"#f g`<", "https://h/p%20q%3C%3E%60%7B%7D%5E%22#f%20g%60%3C"},
+      {"https://h/a\x01"
+       "b?c\x7F#d\x1F"
+       "e",
+       "https://h/a%01b?c%7F#d%1Fe"},
+      {"https://h/..a/.b/a./%2ex", "https://h/..a/.b/a./%2ex"},
+      {"https://h:0/", "https://h:0/"},
+      {"foo://h:0/", "foo://h:0/"},
+      {"FILE:///C:/Users/x.exe?q#f", "file:///C:/Users/x.exe?q#f"},
+      {"file:///C|/x", "file:///C:/x"},
+      {"file:///c|", "file:///c:"},
+      {"file:///C|x/y", "file:///C|x/y"},
+      {"file:///x/C|/y", "file:///x/C|/y"},
+      {"file:///", "file:///"},
+      {"file:////x?q", "file:////x?q"},
+  };
+  for (const auto& [input, href] : cases) {
+    const std::optional<Url> plain = parse_plain_url(input);
+    ASSERT_TRUE(plain.has_value()) << input;
+    EXPECT_EQ(plain->href(), href) << input;
+    const Result<Url> full = parse_with_state_machine(input, nullptr);
+    ASSERT_TRUE(full.ok()) << input;
+    EXPECT_TRUE(same_components(*plain, *full)) << input << ": " << full->href();
+  }
+}
+
+// What the fast path leaves to the state machine.
+TEST(UrlTest, FastPathLeaves) {
+  const std::string_view inputs[] = {
+      "http://1.2.3.4./", "http://01.2.3.4/",     "http://1.2.3/",       "http://0x7f.0.0.1/",
+      "https://h/a\\b",   "https://h/a\tb",       "https://h/\xC3\xA9",  "https://u@h/",
+      "file://h/x",       "file:///C:/..",        "file:///C:/a/%2e%2E", "file:/x",
+      "https://h/p ",     "https://b\xC3\xBC.x/", "mailto:a@b",          "https://[::1]/",
+      "https://h%41/",
+  };
+  for (std::string_view input : inputs) {
+    EXPECT_FALSE(parse_plain_url(input).has_value()) << input;
+  }
+}
+
+// Where the fast path gives up only in the path, query or fragment, the state machine goes on
+// from there and gives what it gives when it reads the input from the start.
+TEST(UrlTest, StateMachineTakesOverLate) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"https://H.example:8443/a\\b/../c", "https://h.example:8443/a/c"},
+      {"https://h/\xC3\xA9?q=\xC3\xBC#\xC3\xA4", "https://h/%C3%A9?q=%C3%BC#%C3%A4"},
+      {"file:///C:/a/../..", "file:///C:/"},
+      {"file:///C|/a/%2e%2E/b", "file:///C:/b"},
+      {"foo://H:7/p?\xC3\xA9", "foo://H:7/p?%C3%A9"},
+      {"http://10.0.0.1:80/\xE2\x82\xAC", "http://10.0.0.1/%E2%82%AC"},
+  };
+  const Url base = Url::parse("https://other.example/x/y").value();
+  for (const auto& [input, href] : cases) {
+    PlainStop stop;
+    ASSERT_FALSE(parse_plain_url(input, &stop).has_value()) << input;
+    ASSERT_NE(stop.tail_at, 0u) << input;
+    const Result<Url> finished = finish_with_state_machine(input, stop);
+    const Result<Url> full = parse_with_state_machine(input, nullptr);
+    ASSERT_TRUE(finished.ok() && full.ok()) << input;
+    EXPECT_EQ(finished->href(), href) << input;
+    EXPECT_TRUE(same_components(*finished, *full)) << input << ": " << full->href();
+    const Result<Url> parsed = Url::parse(input, &base);
+    ASSERT_TRUE(parsed.ok()) << input;
+    EXPECT_TRUE(same_components(*parsed, *full)) << input;
+  }
+  // A tab in the tail is dropped by the state machine's first steps: it starts over.
+  const Result<Url> with_tab = Url::parse("https://h/\xC3\xA9\tx");
+  ASSERT_TRUE(with_tab.ok());
+  EXPECT_EQ(with_tab->href(), "https://h/%C3%A9x");
+  // Invalid UTF-8 in the tail is replaced before anything is read.
+  const Result<Url> invalid = Url::parse("https://h/\xC3?\xFF");
+  ASSERT_TRUE(invalid.ok());
+  EXPECT_EQ(invalid->href(), "https://h/%EF%BF%BD?%EF%BF%BD");
+}
+
 TEST(UrlTest, RefusesBadInput) {
   const std::string_view inputs[] = {
       "",
@@ -240,6 +330,30 @@ TEST(UrlTest, HostsAndOpaquePaths) {
     const Result<Url> again = Url::parse(url->href());
     ASSERT_TRUE(again.ok()) << url->href();
     EXPECT_EQ(*again, *url);
+  }
+}
+
+// A Punycode label that decodes to another "xn--" label is refused in a domain that goes through
+// UTS #46; plain "xn--" labels stay valid, and an all-ASCII domain is only lower-cased.
+TEST(UrlTest, PunycodeLabelsInsidePunycode) {
+  const std::pair<std::string_view, std::optional<std::string_view>> cases[] = {
+      {"https://xn--xn--zca-hia.\xC3\xBC/", kNone},
+      {"https://XN--XN--ZCA-HIA.\xC3\xBC/", kNone},
+      {"https://\xC3\xBC.xn--xn---epa/", kNone},
+      {"https://xn--zca.\xC3\xBC/", "https://xn--zca.xn--tda/"},
+      {"https://ab--\xC3\xBC.example/", "https://xn--ab---3ra.example/"},
+      {"https://xn--ab---3ra.\xC3\xBC/", "https://xn--ab---3ra.xn--tda/"},
+      {"https://xn--xn--zca-hia.example/", "https://xn--xn--zca-hia.example/"},
+      {"https://XN--XN---EPA.example/", "https://xn--xn---epa.example/"},
+  };
+  for (const auto& [input, href] : cases) {
+    const Result<Url> url = Url::parse(input);
+    if (!href) {
+      EXPECT_FALSE(url.ok()) << input << " parsed as " << url->href();
+      continue;
+    }
+    ASSERT_TRUE(url.ok()) << input << ": " << url.error();
+    EXPECT_EQ(url->href(), *href) << input;
   }
 }
 
