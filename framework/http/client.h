@@ -38,7 +38,7 @@ class Transfer;
 // Every call blocks the calling thread. Connections end with the client.
 class Client {
  public:
-  // Fails with "builder error".
+  // Fails with "builder error", also for a timeout that is not positive.
   static Result<Client> build(ClientOptions options);
 
   Client(Client&&) noexcept;

@@ -2,6 +2,7 @@
 // thread, so the exchange can stop between the response head and the body.
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,7 +50,8 @@ Error builder_error() {
 class Transfer {
  public:
   static Result<std::shared_ptr<Transfer>> create(const ClientOptions& options) {
-    if (!curl_ready()) {
+    // libcurl takes a time-out of 0 for none at all.
+    if (!curl_ready() || options.timeout <= std::chrono::milliseconds::zero()) {
       return builder_error();
     }
     auto transfer = std::shared_ptr<Transfer>(new Transfer);

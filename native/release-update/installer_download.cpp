@@ -11,8 +11,6 @@
 namespace tolvan {
 namespace {
 
-constexpr std::chrono::seconds kDownloadTimeout{300};
-
 // The user's temporary folder as the system gives it: TMPDIR, else /tmp.
 std::filesystem::path temporary_folder() {
   const char* folder = std::getenv("TMPDIR");
@@ -46,8 +44,9 @@ fw::Error failure(std::string_view step, const std::string& text) {
 }  // namespace
 
 fw::Result<std::filesystem::path> download_installer(std::string_view url, std::string_view sha256,
-                                                     std::string_view format) {
-  auto client = release_client(kDownloadTimeout);
+                                                     std::string_view format,
+                                                     std::chrono::milliseconds deadline) {
+  auto client = release_client(deadline);
   if (!client) {
     return failure("Could not initialize download client: ", client.error());
   }
