@@ -71,6 +71,10 @@ class TextCursor {
   // Bytes of the text the library has taken.
   std::size_t consumed() const { return at_; }
   std::string_view last_number() const { return last_number_; }
+  // Whether the number the library announces now is the last stand-in: it takes the stand-in and
+  // looks at most one byte ahead. Otherwise it read the digits of a malformed run itself, which
+  // can only end in a syntax error or, for a value alone, trailing characters.
+  bool number_stood_in() const { return taken_since_stand_in_ <= 1; }
   // Where the last number given to the library ends in the text.
   std::size_t last_number_end() const {
     return static_cast<std::size_t>(last_number_.data() - text_.data()) + last_number_.size();
@@ -84,6 +88,9 @@ class TextCursor {
       // The library has taken a stand-in; it may look ahead at the next one before it announces
       // this number.
       last_number_ = stand_in_for_;
+      taken_since_stand_in_ = 0;
+    } else if (taken_since_stand_in_ < kNoStandIn) {
+      ++taken_since_stand_in_;
     }
     at_ += step_;
     settle();
@@ -134,8 +141,10 @@ class TextCursor {
   std::size_t raw_until_ = 0;  // the end of a malformed number, passed on byte by byte
   bool in_string_ = false;
   bool escaped_ = false;
-  std::string_view stand_in_for_;  // the number the current character stands in for
-  std::string_view last_number_;   // the number of the last stand-in taken
+  static constexpr std::size_t kNoStandIn = static_cast<std::size_t>(-1);
+  std::size_t taken_since_stand_in_ = kNoStandIn;  // bytes the library took after the last one
+  std::string_view stand_in_for_;                  // the number the current character stands in for
+  std::string_view last_number_;                   // the number of the last stand-in taken
 };
 
 // An input iterator over a TextCursor; the default one is the end.
@@ -194,9 +203,9 @@ class Forwarder {
 
   bool null() { return scalar(handler_.null(), cursor_.consumed()); }
   bool boolean(bool value) { return scalar(handler_.boolean(value), cursor_.consumed()); }
-  bool number_integer(Json::number_integer_t) { return number(); }
-  bool number_unsigned(Json::number_unsigned_t) { return number(); }
-  bool number_float(Json::number_float_t, const std::string&) { return number(); }
+  bool number_integer(Json::number_integer_t value) { return number(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return number(value); }
+  bool number_float(Json::number_float_t value, const std::string&) { return number(value); }
   bool string(std::string& value) { return scalar(handler_.string(value), cursor_.consumed()); }
   // Required by the library's interface; JSON text never holds binary values.
   bool binary(Json::binary_t&) { return go_on(fail("binary values are not supported")); }
@@ -229,13 +238,16 @@ class Forwarder {
   }
 
  private:
-  // The number as the text wrote it (the library was given a stand-in).
-  bool number() {
+  // The number as the text wrote it, when the library was given a stand-in; else its own.
+  bool number(Json read) {
+    if (!cursor_.number_stood_in()) {
+      // The library looked one byte past the digits, inside the malformed run.
+      return scalar(handler_.number(read), cursor_.consumed() - 1);
+    }
     Json value = Json::parse(cursor_.last_number(), nullptr, false);
     if (value.is_discarded()) {
       value = std::numeric_limits<double>::infinity();
     }
-    // The library has looked one byte past the number to find its end.
     return scalar(handler_.number(value), cursor_.last_number_end());
   }
 

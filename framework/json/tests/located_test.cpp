@@ -69,6 +69,8 @@ TEST(ParseLocated, NamesWhereItStopped) {
       {" \n ", "end of input while a value was expected at line 2 column 2"},
       {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
       {"12x", "trailing characters at line 1 column 3"},
+      {" 12+ \n", "trailing characters at line 1 column 4"},
+      {"01", "trailing characters at line 1 column 2"},
       {"{} {}", "trailing characters at line 1 column 4"},
       {"[]\n\0"s, "trailing characters at line 2 column 1"},
       {"\"a\"\0"s, "trailing characters at line 1 column 4"},
