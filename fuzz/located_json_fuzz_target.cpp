@@ -1,7 +1,7 @@
 // libFuzzer target for the located JSON reader. Besides not crashing: every text the strict
-// reader takes, the located reader takes too, and its tokens rebuild the very same value; a text
-// it takes stays taken with whitespace after it and is refused with any other byte after it; and
-// every refusal names a line and column inside the text.
+// reader takes, the located reader takes too (but for one led by a byte-order mark), and its tokens
+// rebuild the very same value; a text it takes stays taken with whitespace after it and is refused
+// with any other byte after it; and every refusal names a line and column inside the text.
 
 #include <cstddef>
 #include <cstdint>
@@ -117,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Rebuilder rebuilder;
   const auto read = fw::json::parse_located(text, rebuilder);
   const auto strict = fw::json::read_strict(text, std::numeric_limits<std::size_t>::max());
-  if (strict) {
+  // The library skips a byte-order mark; the located reader refuses one.
+  if (strict && !text.starts_with("\xEF\xBB\xBF")) {
     if (!read || rebuilder.value != *strict) {
       std::abort();
     }

@@ -53,8 +53,10 @@ bool TlsConnection::read_request() {
 }
 
 Result<std::unique_ptr<TlsServer>> TlsServer::start(Answer answer, TlsServerOptions options) {
+#ifdef SIGPIPE
   // A client that goes away while an answer is being sent must not end the test.
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   std::unique_ptr<TlsServer> server(new TlsServer(std::move(answer), std::move(options)));
   FW_CHECK(server->listen());
   server->acceptor_thread_ = std::thread([raw = server.get()] { raw->accept_loop(); });
