@@ -6,3 +6,7 @@ fuzz_target(manifest_fuzz SOURCES manifest_fuzz_target.cpp LIBS tolvan_release_u
   FOLDERS ${release_update_folders} SEEDS corpus/manifest)
 fuzz_target(semver_fuzz SOURCES semver_fuzz_target.cpp LIBS tolvan_release_update
   FOLDERS ${release_update_folders} SEEDS corpus/semver)
+# The check's reading of the release host's answer: head, status, bounded body, manifest.
+fuzz_target(release_response_fuzz SOURCES release_response_fuzz_target.cpp
+  LIBS tolvan_release_update fw_http FOLDERS ${release_update_folders}
+  SEEDS corpus/release_response)

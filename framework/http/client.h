@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <span>
@@ -28,14 +29,16 @@ namespace detail {
 class Transfer;
 }
 
-// An HTTPS client for one exchange at a time. Only https URLs; redirects are never followed (a
-// 3xx answer is the final response); the request carries "Accept: */*" and no User-Agent;
-// proxies come from the standard environment variables (https_proxy, no_proxy, ...); the body
-// is handed over exactly as sent, never decompressed; servers are verified against the system's
-// trust store. Every call blocks the calling thread. Connections end with the client.
+// An HTTPS client for one exchange at a time. Only https URLs, spoken in HTTP/1.1 (never HTTP/2)
+// over TLS 1.2 or 1.3; redirects are never followed (a 3xx answer is the final response); the
+// request carries "Accept: */*" and no User-Agent; proxies come from the standard environment
+// variables (https_proxy, no_proxy, ...); the body is handed over exactly as sent, never
+// decompressed. Servers are verified against the system's certificate store
+// (/etc/ssl/certs/ca-certificates.crt on Debian), not a list of roots built into the program.
+// Every call blocks the calling thread. Connections end with the client.
 class Client {
  public:
-  // Fails with "builder error".
+  // Fails with "builder error", also for a timeout that is not positive.
   static Result<Client> build(ClientOptions options);
 
   Client(Client&&) noexcept;
@@ -71,9 +74,11 @@ class Response {
   // (URL)", "HTTP status server error (503 Service Unavailable) for url (URL)".
   Result<void> error_for_status() const;
 
-  // The whole body. Fails with "error decoding response body" when the transfer breaks off or
-  // the deadline passes before its end.
-  Result<std::string> text();
+  // The whole body, `limit` bytes at most. Fails with "error decoding response body" when the
+  // transfer breaks off or the deadline passes before its end, and with "response body longer
+  // than <limit> bytes" before the body is read when the head announces a longer one, or as soon
+  // as more than `limit` bytes have arrived, which ends the transfer.
+  Result<std::string> text(std::size_t limit);
 
   // Hands each piece of the body to `sink` in arrival order, on the calling thread; a piece is
   // valid only during the call. Fails as text() does, or with the first error of `sink`, which

@@ -2,13 +2,15 @@
 // thread, so the exchange can stop between the response head and the body.
 #include <curl/curl.h>
 
-#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
 
+#include "framework/http/bounded_body.h"
 #include "framework/http/client.h"
+#include "framework/http/response_head.h"
 #include "framework/http/status_error.h"
 #include "framework/url/url.h"
 
@@ -48,7 +50,8 @@ Error builder_error() {
 class Transfer {
  public:
   static Result<std::shared_ptr<Transfer>> create(const ClientOptions& options) {
-    if (!curl_ready()) {
+    // libcurl takes a time-out of 0 for none at all.
+    if (!curl_ready() || options.timeout <= std::chrono::milliseconds::zero()) {
       return builder_error();
     }
     auto transfer = std::shared_ptr<Transfer>(new Transfer);
@@ -86,8 +89,8 @@ class Transfer {
       return builder_error();
     }
     attached_ = true;
-    drive([this] { return head_done_; });
-    if (!head_done_) {
+    drive([this] { return head_.complete(); });
+    if (!head_.complete()) {
       return fail("error sending request for url (" + url_ + ")");
     }
     return success();
@@ -111,8 +114,7 @@ class Transfer {
     return success();
   }
 
-  int status() const { return status_; }
-  const std::vector<Header>& headers() const { return headers_; }
+  const ResponseHead& head() const { return head_; }
   const std::string& url() const { return url_; }
 
  private:
@@ -121,6 +123,10 @@ class Transfer {
   bool configure(const ClientOptions& options) {
     CURL* easy = easy_.get();
     return curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+           curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1}) == CURLE_OK &&
+           curl_easy_setopt(easy, CURLOPT_SSLVERSION,
+                            long{CURL_SSLVERSION_TLSv1_2} | long{CURL_SSLVERSION_MAX_DEFAULT}) ==
+               CURLE_OK &&
            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count())) ==
                CURLE_OK &&
@@ -136,9 +142,7 @@ class Transfer {
 
   void reset_exchange(std::string url) {
     url_ = std::move(url);
-    status_ = 0;
-    headers_.clear();
-    head_done_ = false;
+    head_ = ResponseHead();
     paused_ = false;
     done_ = false;
     result_ = CURLE_OK;
@@ -179,34 +183,8 @@ class Transfer {
   }
 
   static size_t on_header(char* data, size_t, size_t length, void* self) {
-    static_cast<Transfer*>(self)->header_line(std::string_view(data, length));
+    static_cast<Transfer*>(self)->head_.add_line(std::string_view(data, length));
     return length;
-  }
-
-  void header_line(std::string_view line) {
-    if (line.ends_with("\r\n")) {
-      line.remove_suffix(2);
-    } else if (line.ends_with('\n')) {
-      line.remove_suffix(1);
-    }
-    if (line.starts_with("HTTP/")) {
-      headers_.clear();
-      return;
-    }
-    if (!line.empty()) {
-      const std::size_t colon = line.find(':');
-      std::string_view value = colon == std::string_view::npos ? "" : line.substr(colon + 1);
-      value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
-      headers_.push_back({std::string(line.substr(0, colon)), std::string(value)});
-      return;
-    }
-    long status = 0;
-    curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
-    // An interim answer (100 Continue) is followed by the real one.
-    if (status >= 200) {
-      status_ = static_cast<int>(status);
-      head_done_ = true;
-    }
   }
 
   static size_t on_body(char* data, size_t, size_t length, void* self) {
@@ -233,9 +211,7 @@ class Transfer {
   bool attached_ = false;
 
   std::string url_;
-  int status_ = 0;
-  std::vector<Header> headers_;
-  bool head_done_ = false;
+  ResponseHead head_;
   bool paused_ = false;
   bool done_ = false;
   CURLcode result_ = CURLE_OK;
@@ -266,11 +242,11 @@ Response& Response::operator=(Response&&) noexcept = default;
 Response::~Response() = default;
 
 int Response::status() const {
-  return transfer_->status();
+  return transfer_->head().status();
 }
 
 const std::vector<Header>& Response::headers() const {
-  return transfer_->headers();
+  return transfer_->head().headers();
 }
 
 const std::string& Response::url() const {
@@ -284,13 +260,10 @@ Result<void> Response::error_for_status() const {
   return success();
 }
 
-Result<std::string> Response::text() {
-  std::string body;
-  FW_CHECK(read_body([&body](std::span<const char> piece) {
-    body.append(piece.data(), piece.size());
-    return success();
-  }));
-  return body;
+Result<std::string> Response::text(std::size_t limit) {
+  FW_TRY(auto body, BoundedBody::start(transfer_->head().announced_length(), limit));
+  FW_CHECK(read_body([&body](std::span<const char> piece) { return body.add(piece); }));
+  return std::move(body).take();
 }
 
 Result<void> Response::read_body(const Sink& sink) {

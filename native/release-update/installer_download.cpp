@@ -12,8 +12,6 @@
 namespace tolvan {
 namespace {
 
-constexpr std::chrono::seconds kDownloadTimeout{300};
-
 // Milliseconds since 1970 by the system clock, 0 for a clock set before.
 std::uint64_t milliseconds_since_1970() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -42,8 +40,9 @@ fw::Error failure(std::string_view step, const std::string& text) {
 }  // namespace
 
 fw::Result<std::filesystem::path> download_installer(std::string_view url, std::string_view sha256,
-                                                     std::string_view format) {
-  auto client = release_client(kDownloadTimeout);
+                                                     std::string_view format,
+                                                     std::chrono::milliseconds deadline) {
+  auto client = release_client(deadline);
   if (!client) {
     return failure("Could not initialize download client: ", client.error());
   }

@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <iterator>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/json/describe.h"
+#include "framework/json/located.h"
 
 namespace tolvan {
 namespace {
@@ -106,318 +105,121 @@ using Frame = std::variant<RecordFrame, MapFrame, ListFrame, SkipFrame>;
 struct SkipValue {};
 using Slot = std::variant<Target, SkipValue>;
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Whether `text` is exactly one JSON number: an optional minus, an integer part without leading
-// zeros, then an optional fraction and an optional exponent.
-bool is_json_number(std::string_view text) {
-  std::size_t at = 0;
-  const auto digits = [&] {
-    const std::size_t start = at;
-    while (at < text.size() && is_digit(text[at])) {
-      ++at;
-    }
-    return at - start;
-  };
-  if (at < text.size() && text[at] == '-') {
-    ++at;
-  }
-  const std::size_t integer_start = at;
-  const std::size_t integer_digits = digits();
-  if (integer_digits == 0 || (integer_digits > 1 && text[integer_start] == '0')) {
-    return false;
-  }
-  if (at < text.size() && text[at] == '.') {
-    ++at;
-    if (digits() == 0) {
-      return false;
-    }
-  }
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    ++at;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-      ++at;
-    }
-    if (digits() == 0) {
-      return false;
-    }
-  }
-  return at == text.size();
-}
-
-bool is_number_char(char c) {
-  return is_digit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-}
-
-// The body as the JSON reader sees it, byte by byte. Each well-formed number outside a string
-// reaches the reader as the one digit 0: no number's value is ever used, and so a number beyond
-// the range of double (1e400) in a skipped member is skipped like any other value instead of
-// ending the read. A malformed number passes unchanged, for the reader to reject. The cursor
-// also tells how far the reader has read and the text of the last number it was given.
-class BodyCursor {
+// Builds the Manifest from the reader's events in one pass; the first failure stops the read.
+class ManifestHandler final : public fw::json::LocatedHandler {
  public:
-  explicit BodyCursor(std::string_view body) : body_(body) { settle(); }
-
-  bool at_end() const { return at_ == body_.size(); }
-  const char& current() const { return current_; }
-  // Bytes of the body the reader has taken.
-  std::size_t consumed() const { return at_; }
-  std::string_view last_number() const { return last_number_; }
-
-  void advance() {
-    if (step_ == 1) {
-      track_strings(body_[at_]);
-    }
-    at_ += step_;
-    settle();
-  }
-
- private:
-  void track_strings(char c) {
-    if (!in_string_) {
-      in_string_ = c == '"';
-    } else if (escaped_) {
-      escaped_ = false;
-    } else if (c == '\\') {
-      escaped_ = true;
-    } else if (c == '"') {
-      in_string_ = false;
-    }
-  }
-
-  // Decides what the reader is given for the bytes at the current position.
-  void settle() {
-    step_ = 1;
-    if (at_end()) {
-      return;
-    }
-    current_ = body_[at_];
-    if (in_string_ || at_ < raw_until_ || !(current_ == '-' || is_digit(current_))) {
-      return;
-    }
-    std::size_t run_end = at_;
-    while (run_end < body_.size() && is_number_char(body_[run_end])) {
-      ++run_end;
-    }
-    const std::string_view run = body_.substr(at_, run_end - at_);
-    if (is_json_number(run)) {
-      current_ = '0';
-      step_ = run.size();
-      last_number_ = run;
-    } else {
-      raw_until_ = run_end;
-    }
-  }
-
-  std::string_view body_;
-  std::size_t at_ = 0;
-  std::size_t step_ = 1;  // bytes of the body that the current character stands for
-  char current_ = 0;
-  std::size_t raw_until_ = 0;  // the end of a malformed number, passed on byte by byte
-  bool in_string_ = false;
-  bool escaped_ = false;
-  std::string_view last_number_;
-};
-
-// An input iterator over a BodyCursor; the default one is the end.
-class CursorIterator {
- public:
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-
-  CursorIterator() = default;
-  explicit CursorIterator(BodyCursor* cursor) : cursor_(cursor) {}
-  reference operator*() const { return cursor_->current(); }
-  CursorIterator& operator++() {
-    cursor_->advance();
-    return *this;
-  }
-  CursorIterator operator++(int) {
-    CursorIterator before = *this;
-    ++*this;
-    return before;
-  }
-  friend bool operator==(const CursorIterator& a, const CursorIterator& b) {
-    return a.at_end() == b.at_end();
-  }
-
- private:
-  bool at_end() const { return cursor_ == nullptr || cursor_->at_end(); }
-  BodyCursor* cursor_ = nullptr;
-};
-
-// Appends the line and column (both from 1, columns in bytes) of the byte at `offset`.
-std::string with_location(std::string message, std::string_view body, std::size_t offset) {
-  const std::string_view before = body.substr(0, offset);
-  std::size_t line = 1;
-  for (char c : before) {
-    line += c == '\n' ? 1 : 0;
-  }
-  const std::size_t line_start = before.rfind('\n');
-  const std::size_t column =
-      line_start == std::string_view::npos ? offset + 1 : offset - line_start;
-  return message + " at line " + std::to_string(line) + " column " + std::to_string(column);
-}
-
-// Builds the Manifest from the reader's events in one pass. Every handler returns false to stop
-// the read at the first failure.
-class ManifestHandler {
- public:
-  ManifestHandler(std::string_view body, const BodyCursor& cursor) : body_(body), cursor_(cursor) {}
-
   Manifest& manifest() { return manifest_; }
-  const std::string& error() const { return error_; }
-  // Where the manifest's value ended in the body, once it is complete.
-  std::size_t value_end() const { return value_end_; }
 
-  bool null() { return scalar(nullptr); }
-  bool boolean(bool value) { return scalar(value); }
-  bool number_integer(Json::number_integer_t) { return scalar(number_read()); }
-  bool number_unsigned(Json::number_unsigned_t) { return scalar(number_read()); }
-  bool number_float(Json::number_float_t, const std::string&) { return scalar(number_read()); }
-  // Required by the reader's interface; JSON text never holds binary values.
-  bool binary(Json::binary_t&) { return fail("binary values are not supported"); }
+  fw::Result<void> null() override { return scalar(nullptr); }
+  fw::Result<void> boolean(bool value) override { return scalar(value); }
+  fw::Result<void> number(const Json& value) override { return scalar(value); }
 
-  bool string(std::string& value) {
-    Slot slot;
-    if (!take_slot(slot)) {
-      return false;
-    }
+  fw::Result<void> string(std::string& value) override {
+    FW_TRY(const Slot slot, take_slot());
     if (std::holds_alternative<SkipValue>(slot)) {
-      return true;
+      return fw::success();
     }
     const Target& target = std::get<Target>(slot);
     if (auto* const* text = std::get_if<std::string*>(&target)) {
       **text = std::move(value);
-      return true;
+      return fw::success();
     }
-    return fail(fw::json::invalid_type(Json(value), expectation(target)));
+    return fw::fail(fw::json::invalid_type(Json(value), expectation(target)));
   }
 
-  bool start_object(std::size_t) { return open_container(false); }
-  bool start_array(std::size_t) { return open_container(true); }
-  bool end_object() { return close_container(); }
-  bool end_array() { return close_container(); }
+  fw::Result<void> start_object() override { return open_container(false); }
+  fw::Result<void> start_array() override { return open_container(true); }
+  fw::Result<void> end_object() override { return close_container(); }
+  fw::Result<void> end_array() override { return close_container(); }
 
-  bool key(std::string& name) {
+  fw::Result<void> key(std::string& name) override {
     Frame& top = stack_.back();
     if (auto* map = std::get_if<MapFrame>(&top)) {
       map->pending_key = std::move(name);
-      return true;
+      return fw::success();
     }
     auto* record = std::get_if<RecordFrame>(&top);
     if (record == nullptr) {
-      return true;
+      return fw::success();
     }
     record->pending.reset();
     const auto fields = record_shape(record->record).fields;
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (fields[i] == name) {
         if ((record->seen & (1u << i)) != 0) {
-          return fail("duplicate field `" + name + "`");
+          return fw::fail("duplicate field `" + name + "`");
         }
         record->seen |= 1u << i;
         record->pending = i;
       }
     }
-    return true;
-  }
-
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
-    if (done_) {
-      return fail("trailing characters");
-    }
-    // The reader's message, without its "[json.exception.parse_error.101] " tag.
-    const std::string_view what = ex.what();
-    const std::size_t tag_end = what.find("] ");
-    error_ = std::string(tag_end == std::string_view::npos ? what : what.substr(tag_end + 2));
-    return false;
+    return fw::success();
   }
 
  private:
-  bool fail(std::string message) {
-    // Points at the last byte the reader took.
-    const std::size_t consumed = cursor_.consumed();
-    error_ = with_location(std::move(message), body_, consumed == 0 ? 0 : consumed - 1);
-    return false;
-  }
-
   // Decides where the value that starts now goes.
-  bool take_slot(Slot& slot) {
+  fw::Result<Slot> take_slot() {
     if (stack_.empty()) {
-      slot = Target{&manifest_};
-      return true;
+      return Slot{Target{&manifest_}};
     }
     Frame& top = stack_.back();
     if (std::holds_alternative<SkipFrame>(top)) {
-      slot = SkipValue{};
-    } else if (auto* record = std::get_if<RecordFrame>(&top)) {
+      return Slot{SkipValue{}};
+    }
+    if (auto* record = std::get_if<RecordFrame>(&top)) {
       if (!record->array_form) {
-        slot = record->pending ? Slot{field_target(record->record, *record->pending)}
+        return record->pending ? Slot{field_target(record->record, *record->pending)}
                                : Slot{SkipValue{}};
-      } else {
-        const std::size_t count = record_shape(record->record).fields.size();
-        if (record->next_index == count) {
-          return fail("trailing characters");
-        }
-        slot = field_target(record->record, record->next_index++);
       }
-    } else if (auto* map = std::get_if<MapFrame>(&top)) {
+      const std::size_t count = record_shape(record->record).fields.size();
+      if (record->next_index == count) {
+        return fw::fail("trailing characters");
+      }
+      return Slot{field_target(record->record, record->next_index++)};
+    }
+    if (auto* map = std::get_if<MapFrame>(&top)) {
       // A repeated platform key starts over: the later platform replaces the earlier one.
       Platform& platform = (*map->map)[map->pending_key];
       platform = Platform{};
-      slot = Target{&platform};
-    } else {
-      ArtifactList& list = *std::get<ListFrame>(top).list;
-      list.emplace_back();
-      slot = Target{&list.back()};
+      return Slot{Target{&platform}};
     }
-    return true;
+    ArtifactList& list = *std::get<ListFrame>(top).list;
+    list.emplace_back();
+    return Slot{Target{&list.back()}};
   }
 
-  bool scalar(const Json& value) {
-    Slot slot;
-    if (!take_slot(slot)) {
-      return false;
-    }
+  fw::Result<void> scalar(const Json& value) {
+    FW_TRY(const Slot slot, take_slot());
     if (std::holds_alternative<SkipValue>(slot)) {
-      return true;
+      return fw::success();
     }
-    return fail(fw::json::invalid_type(value, expectation(std::get<Target>(slot))));
+    return fw::fail(fw::json::invalid_type(value, expectation(std::get<Target>(slot))));
   }
 
-  bool open_container(bool is_array) {
-    Slot slot;
-    if (!take_slot(slot)) {
-      return false;
-    }
+  fw::Result<void> open_container(bool is_array) {
+    FW_TRY(const Slot slot, take_slot());
     if (std::holds_alternative<SkipValue>(slot)) {
       if (auto* skip = stack_.empty() ? nullptr : std::get_if<SkipFrame>(&stack_.back())) {
         ++skip->depth;
       } else {
         stack_.emplace_back(SkipFrame{});
       }
-      return true;
+      return fw::success();
     }
     const Target& target = std::get<Target>(slot);
     if (auto* const* map = std::get_if<PlatformMap*>(&target); map != nullptr && !is_array) {
       stack_.emplace_back(MapFrame{*map, {}});
-      return true;
+      return fw::success();
     }
     if (auto* const* list = std::get_if<ArtifactList*>(&target); list != nullptr && is_array) {
       stack_.emplace_back(ListFrame{*list});
-      return true;
+      return fw::success();
     }
     if (auto record = as_record(target)) {
       stack_.emplace_back(RecordFrame{*record, is_array});
-      return true;
+      return fw::success();
     }
-    return fail(
+    return fw::fail(
         fw::json::invalid_type(is_array ? Json::array() : Json::object(), expectation(target)));
   }
 
@@ -434,65 +236,37 @@ class ManifestHandler {
     return std::nullopt;
   }
 
-  bool close_container() {
+  fw::Result<void> close_container() {
     Frame& top = stack_.back();
     if (auto* skip = std::get_if<SkipFrame>(&top); skip != nullptr && --skip->depth > 0) {
-      return true;
+      return fw::success();
     }
     if (auto* record = std::get_if<RecordFrame>(&top)) {
       const RecordShape& shape = record_shape(record->record);
       if (record->array_form && record->next_index < shape.required) {
-        return fail("invalid length " + std::to_string(record->next_index) + ", expected struct " +
-                    std::string(shape.name) + " with " + std::to_string(shape.fields.size()) +
-                    " elements");
+        return fw::fail("invalid length " + std::to_string(record->next_index) +
+                        ", expected struct " + std::string(shape.name) + " with " +
+                        std::to_string(shape.fields.size()) + " elements");
       }
       for (std::size_t i = 0; !record->array_form && i < shape.required; ++i) {
         if ((record->seen & (1u << i)) == 0) {
-          return fail("missing field `" + std::string(shape.fields[i]) + "`");
+          return fw::fail("missing field `" + std::string(shape.fields[i]) + "`");
         }
       }
     }
     stack_.pop_back();
-    done_ = stack_.empty();
-    value_end_ = cursor_.consumed();
-    return true;
+    return fw::success();
   }
 
-  // The number as the body wrote it (the reader was given a stand-in).
-  Json number_read() const {
-    Json value = Json::parse(cursor_.last_number(), nullptr, false);
-    return value.is_discarded() ? Json(std::numeric_limits<double>::infinity()) : value;
-  }
-
-  std::string_view body_;
-  const BodyCursor& cursor_;
   Manifest manifest_;
   std::vector<Frame> stack_;
-  bool done_ = false;
-  std::size_t value_end_ = 0;
-  std::string error_;
 };
 
 }  // namespace
 
 fw::Result<Manifest> parse_manifest_bytes(std::string_view body) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (body.starts_with(kByteOrderMark)) {
-    return fw::fail(with_location("expected value", body, 0));
-  }
-  if (body.find_first_not_of(" \t\n\r") == std::string_view::npos) {
-    return fw::fail(with_location("end of input while a value was expected", body, body.size()));
-  }
-  BodyCursor cursor(body);
-  ManifestHandler handler(body, cursor);
-  if (!Json::sax_parse(CursorIterator(&cursor), CursorIterator(), &handler)) {
-    return fw::fail(handler.error());
-  }
-  // The JSON reader takes a NUL byte for the end of its input; every byte counts here.
-  const std::size_t trailing = body.find_first_not_of(" \t\n\r", handler.value_end());
-  if (trailing != std::string_view::npos) {
-    return fw::fail(with_location("trailing characters", body, trailing));
-  }
+  ManifestHandler handler;
+  FW_CHECK(fw::json::parse_located(body, handler));
   return std::move(handler.manifest());
 }
 

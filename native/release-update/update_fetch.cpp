@@ -1,6 +1,7 @@
 #include "native/release-update/update_fetch.h"
 
 #include <string>
+#include <utility>
 
 #include "config/endpoints.h"
 #include "native/release-update/manifest_reader.h"
@@ -10,7 +11,6 @@
 namespace tolvan {
 namespace {
 
-constexpr std::chrono::seconds kCheckTimeout{15};
 constexpr std::string_view kInvalidInformation =
     "The release service returned invalid update information.";
 
@@ -20,21 +20,20 @@ std::string manifest_url() {
 
 }  // namespace
 
-fw::Result<std::optional<AvailableUpdate>> fetch_available_update(
-    std::string_view installed_version, std::string_view platform_key,
-    std::string_view processor_name) {
-  auto client = release_client(kCheckTimeout);
+fw::Result<Manifest> fetch_release_manifest(std::string_view url,
+                                            std::chrono::milliseconds deadline) {
+  auto client = release_client(deadline);
   if (!client) {
     return fw::fail("Could not start the update check.");
   }
-  auto response = get_uncached(*client, manifest_url());
+  auto response = get_uncached(*client, url);
   if (!response) {
     return fw::fail("Could not check for updates. Check your connection and try again.");
   }
   if (!response->error_for_status()) {
     return fw::fail("The update service is unavailable. Try again later.");
   }
-  const auto body = response->text();
+  const auto body = response->text(kManifestSizeLimit);
   if (!body) {
     return fw::fail(std::string(kInvalidInformation));
   }
@@ -42,12 +41,19 @@ fw::Result<std::optional<AvailableUpdate>> fetch_available_update(
   if (!manifest) {
     return fw::fail(std::string(kInvalidInformation));
   }
+  return std::move(*manifest);
+}
+
+fw::Result<std::optional<AvailableUpdate>> fetch_available_update(
+    std::string_view installed_version, std::string_view platform_key,
+    std::string_view processor_name) {
+  FW_TRY(auto manifest, fetch_release_manifest(manifest_url(), kCheckDeadline));
   if (platform_key == "linux") {
     if (const auto format = linux_package_format()) {
-      FW_CHECK(select_platform_artifact(*manifest, platform_key, *format));
+      FW_CHECK(select_platform_artifact(manifest, platform_key, *format));
     }
   }
-  return validate_release_manifest(std::move(*manifest), installed_version, platform_key,
+  return validate_release_manifest(std::move(manifest), installed_version, platform_key,
                                    processor_name);
 }
 
