@@ -1,5 +1,6 @@
 #include "framework/testing/test_backend.h"
 
+#include "framework/app/internal/loop_thread.h"
 #include "framework/app/main_thread.h"
 #include "framework/app/page_host.h"
 
@@ -31,6 +32,10 @@ class AdoptedWindow final : public app::NativeWindow {
 
 TestBackend::TestBackend(std::vector<std::string> command_line)
     : command_line_(std::move(command_line)) {}
+
+TestBackend::~TestBackend() {
+  app::loop_thread::detach(this);
+}
 
 Result<void> TestBackend::init_event_loop(const app::Context&) {
   return success();
