@@ -7,9 +7,8 @@
 
 #include "framework/app/config.h"
 #include "framework/app/context.h"
-#include "framework/app/menu.h"
+#include "framework/app/native_window.h"
 #include "framework/app/platform.h"
-#include "framework/app/window.h"
 #include "framework/base/result.h"
 #include "framework/url/url.h"
 
@@ -39,13 +38,6 @@ struct WindowOptions {
   // Asked before each navigation of the top frame (not a frame's); false cancels it.
   std::function<bool(const url::Url&)> on_navigation;
   std::shared_ptr<WindowHost> host;
-};
-
-// A back end's window. Besides the operations of any window, which any thread may call, it shows
-// menus; that and its construction belong to the event-loop thread.
-class NativeWindow : public WebViewWindow {
- public:
-  virtual void set_menu(const Menu& menu) = 0;
 };
 
 // The platform under the framework: one object per process that supplies, besides the facilities
