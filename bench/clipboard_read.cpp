@@ -31,8 +31,8 @@
 #include "framework/app/beside_loop.h"
 #include "framework/app/clipboard_facility.h"
 #include "framework/app/fatal.h"
+#include "framework/app/platform_backend.h"
 #include "framework/encoding/base64.h"
-#include "framework/gtk/backend.h"
 #include "framework/gtk/clipboard_gtk.h"
 #include "native/clipboard-core/png_conversion.h"
 #include "native/clipboard-core/tests/sample_images.h"
@@ -286,7 +286,7 @@ BENCHMARK(BM_ReadJob)->Apply(stage);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  auto backend = fw::gtk::make_backend();
+  auto backend = fw::app::make_platform_backend();
   // The benchmarks run beside the event loop, which serves the facility's clipboard requests.
   auto status = fw::app::run_beside_event_loop(*backend, [] {
     const XclipOwner owner(png_path());

@@ -1,6 +1,6 @@
 #include "framework/app/app.h"
 
-#include "framework/app/app_core.h"
+#include "framework/app/internal/app_core.h"
 
 namespace fw::app {
 

@@ -1,8 +1,9 @@
-#include "framework/app/app_core.h"
+#include "framework/app/internal/app_core.h"
 
 #include <algorithm>
 
 #include "framework/app/fatal.h"
+#include "framework/app/internal/loop_thread.h"
 #include "framework/app/main_thread.h"
 #include "framework/app/page_host.h"
 #include "framework/ipc/page_scripts.h"
@@ -117,7 +118,7 @@ Result<void> AppCore::build(Context context) {
 void AppCore::run() {
   FW_LOOP_THREAD_ONLY();
   backend_->run_event_loop();
-  loop_thread::detach();
+  loop_thread::detach(backend_.get());
   // The last window has closed: end at once, without waiting for running tasks.
   exit_now(0);
 }

@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/clipboard_facility.h"
 #include "framework/app/config.h"
 #include "framework/app/context.h"
-#include "framework/app/facility.h"
-#include "framework/app/menu.h"
-#include "framework/app/single_instance.h"
-#include "framework/app/window.h"
+#include "framework/app/native_window.h"
+#include "framework/app/platform.h"
 #include "framework/base/result.h"
 #include "framework/url/url.h"
 
@@ -43,21 +40,12 @@ struct WindowOptions {
   std::shared_ptr<WindowHost> host;
 };
 
-// A back end's window. Besides the operations of any window, which any thread may call, it shows
-// menus; that and its construction belong to the event-loop thread.
-class NativeWindow : public WebViewWindow {
+// The platform under the framework: one object per process that supplies, besides the facilities
+// the application asks for, the event loop and windows with web views, which only the framework
+// uses. The framework keeps the rest: the window registry and its label rules, when the loop ends,
+// the facility order, the thread discipline, the page bridge's judgement and routing.
+class Backend : public Platform {
  public:
-  virtual void set_menu(const Menu& menu) = 0;
-};
-
-// The platform under the framework: one object per process that supplies the event loop, windows
-// with web views, and the platform's facilities. The framework keeps the rest: the window registry
-// and its label rules, when the loop ends, the facility order, the thread discipline, the page
-// bridge's judgement and routing.
-class Backend {
- public:
-  virtual ~Backend() = default;
-
   // Creates the event loop on the calling thread, which becomes the event-loop thread. `context`
   // stays alive for the process (embedded pages, the window icon, the package's name).
   virtual Result<void> init_event_loop(const Context& context) = 0;
@@ -71,14 +59,6 @@ class Backend {
   // Creates and shows a window. Event-loop thread only.
   virtual Result<std::shared_ptr<NativeWindow>> create_window(const WindowConfig& config,
                                                               WindowOptions options) = 0;
-
-  // The platform's facilities, each new, for the application to add to its builder.
-  virtual std::unique_ptr<ClipboardFacility> system_clipboard() = 0;
-  virtual std::unique_ptr<Facility> dialogs() = 0;
-  virtual std::unique_ptr<Facility> opener() = 0;
-  virtual std::unique_ptr<Facility> single_instance(SingleInstanceHandler handler,
-                                                    DeepLinkIntegration deep_link) = 0;
-  virtual std::unique_ptr<Facility> deep_link() = 0;
 };
 
 }  // namespace fw::app

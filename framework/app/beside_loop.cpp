@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "framework/app/internal/loop_thread.h"
 #include "framework/app/main_thread.h"
 
 namespace fw::app {
@@ -19,7 +20,7 @@ Result<int> run_beside_event_loop(Backend& backend, std::function<int()> body) {
     });
   });
   backend.run_event_loop();
-  loop_thread::detach();
+  loop_thread::detach(&backend);
   runner.join();
   return result;
 }

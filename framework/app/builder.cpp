@@ -1,13 +1,13 @@
 #include "framework/app/builder.h"
 
-#include "framework/app/app_core.h"
+#include "framework/app/internal/app_core.h"
 
 namespace fw::app {
 
 Builder::Builder(std::unique_ptr<Backend> backend)
     : core_(std::make_shared<AppCore>(std::move(backend))) {}
 
-Backend& Builder::backend() {
+Platform& Builder::platform() {
   return core_->backend();
 }
 

@@ -4,19 +4,21 @@
 #include <typeindex>
 
 #include "framework/app/app.h"
-#include "framework/app/backend.h"
 #include "framework/app/context.h"
 #include "framework/app/hooks.h"
+#include "framework/app/platform.h"
 
 namespace fw::app {
+
+class Backend;
 
 // Collects what the application is made of, then builds it on one back end.
 class Builder {
  public:
   explicit Builder(std::unique_ptr<Backend> backend);
 
-  // The back end the application is built on, for its facilities.
-  Backend& backend();
+  // The platform the application is built on, for its facilities.
+  Platform& platform();
 
   // Facilities start in the order of adding; a later one under the same name replaces an earlier.
   Builder& facility(std::unique_ptr<Facility> facility);

@@ -6,6 +6,7 @@
 
 #include "framework/app/backend.h"
 #include "framework/app/fatal.h"
+#include "framework/app/internal/loop_thread.h"
 
 namespace fw::app {
 namespace {
@@ -36,8 +37,10 @@ void attach(Backend& backend) {
   loop_id.store(std::this_thread::get_id());
 }
 
-void detach() {
+void detach(const Backend* backend) {
   std::unique_lock lock(loop_mutex);
+  if (loop != backend)
+    return;
   loop = nullptr;
   loop_id.store(std::thread::id());
 }

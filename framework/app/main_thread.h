@@ -14,8 +14,6 @@
 
 namespace fw::app {
 
-class Backend;
-
 // The one way onto the event-loop thread from any other thread. The job runs there, also when it
 // is posted before the loop first turns. Returns false, with the job dropped unrun, when there is
 // no event loop: before an application is built, and once its loop has ended.
@@ -101,12 +99,6 @@ auto call_on_main(F job, std::chrono::milliseconds limit = kWindowCallLimit)
 }
 
 namespace loop_thread {
-
-// The framework's own bookkeeping of the one event loop. `attach` records the calling thread as
-// the loop's and routes post_to_main to `backend`; `detach` stops routing, once the loop has
-// ended.
-void attach(Backend& backend);
-void detach();
 
 // Ends the process with a fatal-error report naming `entry`, called off the event-loop thread.
 [[noreturn]] void called_off_loop_thread(const char* entry);

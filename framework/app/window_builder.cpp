@@ -1,6 +1,6 @@
 #include "framework/app/window_builder.h"
 
-#include "framework/app/app_core.h"
+#include "framework/app/internal/app_core.h"
 #include "framework/app/main_thread.h"
 
 namespace fw::app {

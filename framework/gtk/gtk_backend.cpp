@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "framework/app/backend.h"
+#include "framework/app/main_thread.h"
+#include "framework/app/platform_backend.h"
 #include "framework/gtk/asset_scheme.h"
-#include "framework/gtk/backend.h"
 #include "framework/gtk/clipboard_gtk.h"
 #include "framework/gtk/dialog.h"
 #include "framework/gtk/opener.h"
@@ -62,6 +62,7 @@ class GtkBackend final : public app::Backend {
 
   Result<std::shared_ptr<app::NativeWindow>> create_window(const app::WindowConfig& config,
                                                            app::WindowOptions options) override {
+    FW_LOOP_THREAD_ONLY();
     FW_TRY(auto window,
            GtkWebViewWindow::create(*context_, web_context(), config, std::move(options)));
     return std::shared_ptr<app::NativeWindow>(std::move(window));
@@ -94,9 +95,12 @@ class GtkBackend final : public app::Backend {
 };
 
 }  // namespace
+}  // namespace fw::gtk
 
-std::unique_ptr<app::Backend> make_backend() {
-  return std::make_unique<GtkBackend>();
+namespace fw::app {
+
+std::unique_ptr<Backend> make_platform_backend() {
+  return std::make_unique<gtk::GtkBackend>();
 }
 
-}  // namespace fw::gtk
+}  // namespace fw::app

@@ -10,8 +10,6 @@
 namespace fw::gtk {
 namespace {
 
-const Error window_closed{"the window is closed"};
-
 // Holds a pending reply of the page's bridge call; answers or releases it on the event loop.
 class PendingReply {
  public:
@@ -287,70 +285,45 @@ void GtkWebViewWindow::set_menu(const app::Menu& menu) {
   gtk_widget_show_all(menu_bar_);
 }
 
-Result<url::Url> GtkWebViewWindow::current_url() const {
-  auto self = shared_from_this();
-  return app::call_on_main([self]() -> Result<url::Url> {
-    if (!self->view_)
-      return window_closed;
-    const char* uri = webkit_web_view_get_uri(self->view_);
-    if (!uri)
-      return fail("the web view has no address yet");
-    return url::Url::parse(uri);
-  });
+Result<url::Url> GtkWebViewWindow::current_url_on_loop() const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  if (!uri)
+    return fail("the web view has no address yet");
+  return url::Url::parse(uri);
 }
 
-Result<void> GtkWebViewWindow::evaluate_script(std::string script) {
-  auto evaluate = [self = shared_from_this(), script = std::move(script)] {
-    if (!self->view_)
-      return;
-    webkit_web_view_evaluate_javascript(self->view_, script.c_str(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
-  };
-  // On the event-loop thread at once, so a caller that has just judged the page's address sends
-  // the script before anything else can change the page.
-  if (app::on_main_thread()) {
-    evaluate();
-  } else {
-    app::post_to_main(std::move(evaluate));
-  }
+void GtkWebViewWindow::evaluate_script_on_loop(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+Result<void> GtkWebViewWindow::unminimize_on_loop() {
+  gtk_window_deiconify(gtk_window());
   return success();
 }
 
-Result<void> GtkWebViewWindow::on_window(void (*action)(GtkWindow*)) {
-  auto self = shared_from_this();
-  return app::call_on_main([self, action]() -> Result<void> {
-    if (!self->window_)
-      return window_closed;
-    action(GTK_WINDOW(self->window_));
-    return success();
-  });
+Result<void> GtkWebViewWindow::show_on_loop() {
+  gtk_widget_show(window_);
+  return success();
 }
 
-Result<void> GtkWebViewWindow::unminimize() {
-  return on_window(gtk_window_deiconify);
+Result<void> GtkWebViewWindow::set_focus_on_loop() {
+  // A timestamp from the X server keeps window managers from treating this as focus stealing.
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  guint32 time = gdk_window && GDK_IS_X11_WINDOW(gdk_window) ? gdk_x11_get_server_time(gdk_window)
+                                                             : GDK_CURRENT_TIME;
+  gtk_window_present_with_time(gtk_window(), time);
+  return success();
 }
 
-Result<void> GtkWebViewWindow::show() {
-  return on_window([](GtkWindow* w) { gtk_widget_show(GTK_WIDGET(w)); });
+Result<void> GtkWebViewWindow::minimize_on_loop() {
+  gtk_window_iconify(gtk_window());
+  return success();
 }
 
-Result<void> GtkWebViewWindow::set_focus() {
-  return on_window([](GtkWindow* w) {
-    // A timestamp from the X server keeps window managers from treating this as focus stealing.
-    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
-    guint32 time = gdk_window && GDK_IS_X11_WINDOW(gdk_window) ? gdk_x11_get_server_time(gdk_window)
-                                                               : GDK_CURRENT_TIME;
-    gtk_window_present_with_time(w, time);
-  });
-}
-
-Result<void> GtkWebViewWindow::minimize() {
-  return on_window(gtk_window_iconify);
-}
-
-Result<void> GtkWebViewWindow::close() {
-  return on_window(gtk_window_close);
+Result<void> GtkWebViewWindow::close_on_loop() {
+  gtk_window_close(gtk_window());
+  return success();
 }
 
 }  // namespace fw::gtk

@@ -15,8 +15,7 @@
 namespace fw::gtk {
 
 // A GTK window holding a menu bar slot and one WebKit web view.
-class GtkWebViewWindow final : public app::NativeWindow,
-                               public std::enable_shared_from_this<GtkWebViewWindow> {
+class GtkWebViewWindow final : public app::NativeWindow {
  public:
   // `app_context` outlives the window.
   static Result<std::shared_ptr<GtkWebViewWindow>> create(const app::Context& app_context,
@@ -25,26 +24,26 @@ class GtkWebViewWindow final : public app::NativeWindow,
                                                           app::WindowOptions options);
   ~GtkWebViewWindow() override;
 
-  const std::string& label() const override { return label_; }
-  Result<url::Url> current_url() const override;
-  Result<void> evaluate_script(std::string script) override;
-  Result<void> unminimize() override;
-  Result<void> show() override;
-  Result<void> set_focus() override;
-  Result<void> minimize() override;
-  Result<void> close() override;
-
   void set_menu(const app::Menu& menu) override;
 
   // Event-loop thread only.
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
   WebKitWebView* web_view() const { return view_; }
 
+ protected:
+  bool is_open() const override { return window_ != nullptr; }
+  Result<url::Url> current_url_on_loop() const override;
+  void evaluate_script_on_loop(const std::string& script) override;
+  Result<void> unminimize_on_loop() override;
+  Result<void> show_on_loop() override;
+  Result<void> set_focus_on_loop() override;
+  Result<void> minimize_on_loop() override;
+  Result<void> close_on_loop() override;
+
  private:
   GtkWebViewWindow(const app::Context& context, std::shared_ptr<app::WindowHost> host,
                    std::string label)
-      : context_(context), host_(std::move(host)), label_(std::move(label)) {}
-  Result<void> on_window(void (*action)(GtkWindow*));
+      : NativeWindow(std::move(label)), context_(context), host_(std::move(host)) {}
   void install_bridge(WebKitUserContentManager* manager,
                       const std::vector<std::string>& top_frame_scripts);
   void connect_signals();
@@ -53,7 +52,6 @@ class GtkWebViewWindow final : public app::NativeWindow,
 
   const app::Context& context_;
   std::shared_ptr<app::WindowHost> host_;
-  std::string label_;
   GtkWidget* window_ = nullptr;  // owned by GTK; null once destroyed
   GtkWidget* box_ = nullptr;
   GtkWidget* menu_bar_ = nullptr;

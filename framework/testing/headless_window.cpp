@@ -7,38 +7,38 @@
 namespace fw::testing {
 
 HeadlessWindow::HeadlessWindow(std::string label, app::WindowOptions options)
-    : label_(std::move(label)),
+    : NativeWindow(std::move(label)),
       top_frame_scripts_(std::move(options.top_frame_scripts)),
       on_navigation_(std::move(options.on_navigation)),
       host_(std::move(options.host)) {}
 
-Result<url::Url> HeadlessWindow::current_url() const {
+bool HeadlessWindow::is_open() const {
   std::lock_guard lock(mutex_);
-  if (closed_)
-    return fail("the window is closed");
+  return !closed_;
+}
+
+Result<url::Url> HeadlessWindow::current_url_on_loop() const {
+  std::lock_guard lock(mutex_);
   if (url_.empty())
     return fail("the web view has no address yet");
   return url::Url::parse(url_);
 }
 
-Result<void> HeadlessWindow::evaluate_script(std::string script) {
+void HeadlessWindow::evaluate_script_on_loop(const std::string& script) {
   std::lock_guard lock(mutex_);
-  scripts_.push_back(std::move(script));
-  return success();
+  scripts_.push_back(script);
 }
 
 Result<void> HeadlessWindow::record(std::string call) {
   std::lock_guard lock(mutex_);
-  if (closed_)
-    return fail("the window is closed");
   calls_.push_back(std::move(call));
   return success();
 }
 
-Result<void> HeadlessWindow::close() {
+Result<void> HeadlessWindow::close_on_loop() {
   FW_CHECK(record("close"));
   // Like a platform window, it is gone once the event loop has handled the close.
-  app::post_to_main([self = shared_from_this()] {
+  app::post_to_main([self = std::static_pointer_cast<HeadlessWindow>(shared_from_this())] {
     {
       std::lock_guard lock(self->mutex_);
       if (self->closed_)

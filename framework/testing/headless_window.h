@@ -13,21 +13,12 @@ namespace fw::testing {
 
 // A window with no screen and no engine. It shows the address it is told to show, keeps every
 // script it is asked to run, and reports to the framework like a back end's window: page calls
-// from its page, new documents, menu items, closing. Its operations may come from any thread;
-// what reports to the framework runs on the event-loop thread.
-class HeadlessWindow final : public app::NativeWindow,
-                             public std::enable_shared_from_this<HeadlessWindow> {
+// from its page, new documents, menu items, closing. Its operations take the event-loop path of
+// every back end's window; what reports to the framework runs on the event-loop thread.
+class HeadlessWindow final : public app::NativeWindow {
  public:
   HeadlessWindow(std::string label, app::WindowOptions options);
 
-  const std::string& label() const override { return label_; }
-  Result<url::Url> current_url() const override;
-  Result<void> evaluate_script(std::string script) override;
-  Result<void> unminimize() override { return record("unminimize"); }
-  Result<void> show() override { return record("show"); }
-  Result<void> set_focus() override { return record("set_focus"); }
-  Result<void> minimize() override { return record("minimize"); }
-  Result<void> close() override;
   void set_menu(const app::Menu& menu) override;
 
   // What a test does as the page or the user, on the event-loop thread.
@@ -44,10 +35,19 @@ class HeadlessWindow final : public app::NativeWindow,
   std::vector<std::string> calls() const;
   std::optional<app::Menu> menu() const;
 
+ protected:
+  bool is_open() const override;
+  Result<url::Url> current_url_on_loop() const override;
+  void evaluate_script_on_loop(const std::string& script) override;
+  Result<void> unminimize_on_loop() override { return record("unminimize"); }
+  Result<void> show_on_loop() override { return record("show"); }
+  Result<void> set_focus_on_loop() override { return record("set_focus"); }
+  Result<void> minimize_on_loop() override { return record("minimize"); }
+  Result<void> close_on_loop() override;
+
  private:
   Result<void> record(std::string call);
 
-  const std::string label_;
   const std::vector<std::string> top_frame_scripts_;
   const std::function<bool(const url::Url&)> on_navigation_;
   const std::shared_ptr<app::WindowHost> host_;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/app/main_thread.h"
+#include "framework/app/internal/loop_thread.h"
 #include "framework/app/window_builder.h"
 
 namespace fw::testing {
@@ -14,9 +14,10 @@ TestApp::TestApp(std::vector<std::string> command_line) {
 }
 
 TestApp::~TestApp() {
-  // Building makes the back end's loop the event loop, whether or not the build succeeds.
+  // Building makes the back end's loop the event loop, whether or not the build succeeds; the
+  // application may outlive the test in the handlers that hold it.
   if (!builder_)
-    app::loop_thread::detach();
+    app::loop_thread::detach(backend_);
 }
 
 TestApp& TestApp::with_config(app::Config config) {

@@ -1,5 +1,6 @@
 #include "framework/testing/test_backend.h"
 
+#include "framework/app/internal/loop_thread.h"
 #include "framework/app/main_thread.h"
 #include "framework/app/page_host.h"
 
@@ -9,19 +10,23 @@ namespace {
 // A window the test made itself, standing in the registry as the back end's.
 class AdoptedWindow final : public app::NativeWindow {
  public:
-  explicit AdoptedWindow(app::WindowHandle window) : window_(std::move(window)) {}
+  explicit AdoptedWindow(app::WindowHandle window)
+      : NativeWindow(window->label()), window_(std::move(window)) {}
 
-  const std::string& label() const override { return window_->label(); }
-  Result<url::Url> current_url() const override { return window_->current_url(); }
-  Result<void> evaluate_script(std::string script) override {
-    return window_->evaluate_script(std::move(script));
-  }
-  Result<void> unminimize() override { return window_->unminimize(); }
-  Result<void> show() override { return window_->show(); }
-  Result<void> set_focus() override { return window_->set_focus(); }
-  Result<void> minimize() override { return window_->minimize(); }
-  Result<void> close() override { return window_->close(); }
   void set_menu(const app::Menu&) override {}
+
+ protected:
+  // The test's window answers for itself, also once it is closed.
+  bool is_open() const override { return true; }
+  Result<url::Url> current_url_on_loop() const override { return window_->current_url(); }
+  void evaluate_script_on_loop(const std::string& script) override {
+    (void)window_->evaluate_script(script);
+  }
+  Result<void> unminimize_on_loop() override { return window_->unminimize(); }
+  Result<void> show_on_loop() override { return window_->show(); }
+  Result<void> set_focus_on_loop() override { return window_->set_focus(); }
+  Result<void> minimize_on_loop() override { return window_->minimize(); }
+  Result<void> close_on_loop() override { return window_->close(); }
 
  private:
   app::WindowHandle window_;
@@ -31,6 +36,10 @@ class AdoptedWindow final : public app::NativeWindow {
 
 TestBackend::TestBackend(std::vector<std::string> command_line)
     : command_line_(std::move(command_line)) {}
+
+TestBackend::~TestBackend() {
+  app::loop_thread::detach(this);
+}
 
 Result<void> TestBackend::init_event_loop(const app::Context&) {
   return success();

@@ -23,6 +23,8 @@ class TestBackend final : public app::Backend {
  public:
   // `command_line` is what the deep-link facility takes as this process's (program path first).
   explicit TestBackend(std::vector<std::string> command_line = {"/test/app"});
+  // post_to_main stops reaching a loop that is gone.
+  ~TestBackend() override;
 
   Result<void> init_event_loop(const app::Context& context) override;
   void run_event_loop() override;

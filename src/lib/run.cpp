@@ -7,7 +7,7 @@
 #include "framework/app/builder.h"
 #include "framework/app/context_thread.h"
 #include "framework/app/fatal.h"
-#include "framework/gtk/backend.h"
+#include "framework/app/platform_backend.h"
 #include "framework/os/os_error.h"
 #include "src/lib/shell.h"
 
@@ -23,8 +23,7 @@ void run() {
 }
 
 void start(ContextBody context_body) {
-  // The platform this build runs on.
-  fw::app::Builder builder = shell_builder(fw::gtk::make_backend());
+  fw::app::Builder builder = shell_builder(fw::app::make_platform_backend());
 
   auto assets = embedded_assets();
   auto outcome = fw::app::run_on_thread<fw::app::Context>(

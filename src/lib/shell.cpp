@@ -16,7 +16,7 @@ fw::Result<void> setup_hook(fw::app::App& app) {
 
 fw::app::Builder shell_builder(std::unique_ptr<fw::app::Backend> backend) {
   fw::app::Builder builder(std::move(backend));
-  fw::app::Backend& platform = builder.backend();
+  fw::app::Platform& platform = builder.platform();
   builder.facility(platform.single_instance(on_second_instance, fw::app::DeepLinkIntegration::On))
       .facility(platform.deep_link())
       .facility(platform.dialogs())

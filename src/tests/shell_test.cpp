@@ -55,7 +55,6 @@ class Shell : public ::testing::Test {
     }
     EXPECT_TRUE(backend_->turn_until([] { return !update_in_progress.load(); }));
     app_.reset();
-    fw::app::loop_thread::detach();
   }
 
   // The page's call `request` from the main window's page; the reply's JSON.

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/app/builder.h"
-#include "framework/gtk/backend.h"
+#include "framework/app/platform_backend.h"
 #include "src/lib/run.h"
 
 namespace {
@@ -37,7 +37,7 @@ TEST(StartupDeathTest, FailingSetupHookEndsWith101AndItsText) {
     GTEST_SKIP() << "needs a display (run under xvfb-run)";
   EXPECT_EXIT(
       {
-        fw::app::Builder builder(fw::gtk::make_backend());
+        fw::app::Builder builder(fw::app::make_platform_backend());
         builder.setup([](fw::app::App&) -> fw::Result<void> { return fw::fail("no window"); });
         auto app = std::move(builder).build(fw::app::Context{});
         if (app)

@@ -19,7 +19,7 @@
 
 #include "framework/app/beside_loop.h"
 #include "framework/app/main_thread.h"
-#include "framework/gtk/backend.h"
+#include "framework/app/platform_backend.h"
 
 // Last: its macros (None, Bool, Status) would spoil the headers above.
 #include <X11/Xlib.h>
@@ -129,7 +129,7 @@ void remove_temp_dir() {
 
 int run_tests_beside_event_loop(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  auto backend = make_backend();
+  auto backend = app::make_platform_backend();
   auto result = app::run_beside_event_loop(*backend, [] {
     g_timeout_add(
         10, [](gpointer) -> gboolean { return ++ticks, G_SOURCE_CONTINUE; }, nullptr);

@@ -12,8 +12,8 @@
 
 #include "config/permissions/authority.h"
 #include "framework/app/builder.h"
+#include "framework/app/platform_backend.h"
 #include "framework/app/window_builder.h"
-#include "framework/gtk/backend.h"
 #include "native/desktop-auth/auth_scheme.h"
 #include "native/desktop-updates/init_script.h"
 #include "tests/e2e/bridge_host/page_provider.h"
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   context.assets = std::make_shared<bridge_host::PageProvider>(page.str());
   context.access = fw::ipc::access_policy(tolvan::build_authority().resolved);
 
-  fw::app::Builder builder(fw::gtk::make_backend());
+  fw::app::Builder builder(fw::app::make_platform_backend());
   builder.setup(create_window);
   auto app = std::move(builder).build(std::move(context));
   if (!app) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#ifndef FW_FRAMEWORK_INTERNAL
+#error "the application core belongs to the framework"
+#endif
+
 #include <functional>
 #include <map>
 #include <memory>
