@@ -12,6 +12,7 @@
 #include "native/desktop-auth/delivery.h"
 #include "native/desktop-updates/init_script.h"
 #include "native/desktop-updates/navigation.h"
+#include "native/desktop-updates/update_flow.h"
 #include "native/desktop-updates/update_triggers.h"
 
 namespace tolvan {

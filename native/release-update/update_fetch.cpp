@@ -29,7 +29,7 @@ fw::Result<std::optional<AvailableUpdate>> fetch_available_update(
   }
   auto response = get_uncached(*client, manifest_url());
   if (!response) {
-    return fw::fail("Could not check for updates. Check your connection and try again.");
+    return fw::fail(std::string(kServiceUnreachable));
   }
   if (!response->error_for_status()) {
     return fw::fail("The update service is unavailable. Try again later.");
