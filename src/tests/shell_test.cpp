@@ -53,8 +53,9 @@ class Shell : public ::testing::Test {
       for (std::size_t i = 0; i < dialogs->count(); ++i)
         dialogs->close(i);
     }
-    if (app_)
+    if (app_) {
       EXPECT_TRUE(backend_->turn_until([this] { return !update_in_progress(); }));
+    }
     app_.reset();
     fw::app::loop_thread::detach();
   }
