@@ -1,7 +1,7 @@
 #include "src/lib/shell.h"
 
 #include "native/desktop-clipboard/desktop_clipboard.h"
-#include "native/desktop-updates/setup.h"
+#include "native/desktop-shell/setup.h"
 #include "native/desktop-updates/update_in_progress.h"
 #include "src/lib/dispatch_command.h"
 #include "src/lib/second_instance.h"

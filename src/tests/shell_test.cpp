@@ -16,7 +16,7 @@
 #include "dist/launch_assets.h"
 #include "framework/app/main_thread.h"
 #include "framework/testing/test_backend.h"
-#include "native/desktop-updates/init_script.h"
+#include "native/desktop-shell/init_script.h"
 #include "native/desktop-updates/update_in_progress.h"
 #include "native/desktop-updates/update_services.h"
 #include "src/lib/shell.h"

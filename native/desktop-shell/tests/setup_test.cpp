@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "framework/testing/test_app.h"
-#include "native/desktop-updates/setup.h"
+#include "native/desktop-shell/setup.h"
 #include "native/desktop-updates/update_in_progress.h"
 #include "native/desktop-updates/update_services.h"
 
