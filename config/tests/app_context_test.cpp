@@ -7,7 +7,7 @@
 #include "config/version.h"
 #include "dist/launch_assets.h"
 #include "framework/semver/semver.h"
-#include "native/desktop-updates/init_script.h"
+#include "native/desktop-shell/init_script.h"
 #include "native/release-update/build_target.h"
 
 namespace tolvan {

@@ -1,12 +1,8 @@
 #include "native/desktop-updates/update_dialogs.h"
 
-#include <functional>
 #include <string>
 #include <utility>
 
-#include "native/desktop-updates/update_guard.h"
-#include "native/desktop-updates/update_install.h"
-#include "native/desktop-updates/update_services.h"
 #include "native/release-update/build_target.h"
 
 namespace tolvan {
@@ -30,11 +26,6 @@ MessageDialog notice(std::string title, std::string text) {
 MessageDialog prompt(std::string title, std::string text, std::string accept) {
   return {std::move(title), std::move(text), MessageDialog::Kind::Info,
           std::pair<std::string, std::string>(std::move(accept), "Later")};
-}
-
-void show(const fw::app::App& app, MessageDialog dialog, std::function<void(bool)> on_answer) {
-  if (auto* dialogs = app.facility<fw::app::DialogFacility>())
-    dialogs->show(std::move(dialog), std::move(on_answer));
 }
 
 }  // namespace
@@ -74,56 +65,6 @@ MessageDialog restart_dialog(std::string_view release_version) {
                 text_of({"Tolvan Support ", release_version, " was installed successfully.",
                          paragraph_break, "Restart Tolvan Support now to finish updating?"}),
                 "Restart Now");
-}
-
-void up_to_date_notice(const fw::app::App& app) {
-  show(app, up_to_date_dialog(), on_check_notice_closed);
-}
-
-void check_failed_notice(const fw::app::App& app, std::string_view error) {
-  show(app, check_failed_dialog(error), on_check_notice_closed);
-}
-
-void update_available_prompt(const fw::app::App& app, AvailableUpdate update) {
-  MessageDialog dialog = update_available_dialog(update.version);
-  show(app, std::move(dialog), [app, update = std::move(update)](bool accepted) mutable {
-    on_install_prompt_answer(app, std::move(update), accepted);
-  });
-}
-
-void download_failed_notice(const fw::app::App& app, std::string_view error) {
-  show(app, download_failed_dialog(error), on_failure_notice_closed);
-}
-
-void install_failed_notice(const fw::app::App& app, std::string_view error) {
-  show(app, install_failed_dialog(error), on_failure_notice_closed);
-}
-
-void restart_prompt(const fw::app::App& app, std::string_view release_version) {
-  show(app, restart_dialog(release_version),
-       [app](bool accepted) { on_restart_prompt_answer(app, accepted); });
-}
-
-void on_check_notice_closed(bool) {
-  end_update_flow();
-}
-
-void on_install_prompt_answer(const fw::app::App& app, AvailableUpdate update, bool accepted) {
-  if (accepted) {
-    download_and_install_update(app, std::move(update));
-  } else {
-    end_update_flow();
-  }
-}
-
-void on_failure_notice_closed(bool) {}
-
-void on_restart_prompt_answer(const fw::app::App& app, bool accepted) {
-  if (accepted) {
-    update_services(app).relaunch(app);
-  } else {
-    end_update_flow();
-  }
 }
 
 }  // namespace tolvan

@@ -3,8 +3,7 @@
 #include <utility>
 
 #include "framework/runtime/runtime.h"
-#include "native/desktop-updates/update_check.h"
-#include "native/desktop-updates/update_guard.h"
+#include "native/desktop-updates/update_flow.h"
 
 namespace tolvan {
 namespace {
@@ -18,12 +17,6 @@ void schedule_attempt(fw::app::App app, UpdateCheckSchedule schedule, fw::runtim
 }
 
 }  // namespace
-
-void start_update_check(const fw::app::App& app, bool interactive) {
-  if (!claim_update_flow())
-    return;
-  fw::runtime::spawn([app, interactive] { run_update_check(app, interactive); });
-}
 
 void handle_menu_event(fw::app::App& app, const fw::app::MenuEvent& event) {
   if (event.id == "check_for_updates")

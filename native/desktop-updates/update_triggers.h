@@ -8,10 +8,6 @@
 
 namespace tolvan {
 
-// Starts an update check unless a flow runs already, in which case it does nothing at all.
-// `interactive` checks also report "up to date" and failures. Any thread; returns at once.
-void start_update_check(const fw::app::App& app, bool interactive);
-
 // The application menu's handler: "check_for_updates" starts an interactive check.
 void handle_menu_event(fw::app::App& app, const fw::app::MenuEvent& event);
 

@@ -28,7 +28,7 @@ fw::Result<Manifest> fetch_release_manifest(std::string_view url,
   }
   auto response = get_uncached(*client, url);
   if (!response) {
-    return fw::fail("Could not check for updates. Check your connection and try again.");
+    return fw::fail(std::string(kServiceUnreachable));
   }
   if (!response->error_for_status()) {
     return fw::fail("The update service is unavailable. Try again later.");

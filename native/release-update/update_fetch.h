@@ -11,6 +11,10 @@
 
 namespace tolvan {
 
+// The message of a check that reached no release service.
+inline constexpr std::string_view kServiceUnreachable =
+    "Could not check for updates. Check your connection and try again.";
+
 // Fetches the release manifest from the release host and judges it: the newer release, nothing
 // when the installed build is current, or the one fixed message of the first failure. Blocks
 // until the exchange has ended (15 s at most): call it from the runtime's blocking pool.

@@ -1,7 +1,8 @@
 #include "src/lib/shell.h"
 
 #include "native/desktop-clipboard/desktop_clipboard.h"
-#include "native/desktop-updates/setup.h"
+#include "native/desktop-shell/setup.h"
+#include "native/desktop-updates/update_in_progress.h"
 #include "src/lib/dispatch_command.h"
 #include "src/lib/second_instance.h"
 
@@ -24,6 +25,7 @@ fw::app::Builder shell_builder(std::unique_ptr<fw::app::Backend> backend) {
       .setup(setup_hook)
       .manage(
           std::make_shared<DesktopClipboard>([&platform] { return platform.system_clipboard(); }))
+      .manage(std::make_shared<UpdateInProgress>())
       .invoke_handler(dispatch_command);
   return builder;
 }

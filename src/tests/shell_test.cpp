@@ -16,8 +16,8 @@
 #include "dist/launch_assets.h"
 #include "framework/app/main_thread.h"
 #include "framework/testing/test_backend.h"
-#include "native/desktop-updates/init_script.h"
-#include "native/desktop-updates/update_guard.h"
+#include "native/desktop-shell/init_script.h"
+#include "native/desktop-updates/update_in_progress.h"
 #include "native/desktop-updates/update_services.h"
 #include "src/lib/shell.h"
 
@@ -53,9 +53,13 @@ class Shell : public ::testing::Test {
       for (std::size_t i = 0; i < dialogs->count(); ++i)
         dialogs->close(i);
     }
-    EXPECT_TRUE(backend_->turn_until([] { return !update_in_progress.load(); }));
+    if (app_) {
+      EXPECT_TRUE(backend_->turn_until([this] { return !update_in_progress(); }));
+    }
     app_.reset();
   }
+
+  bool update_in_progress() const { return app_->state<UpdateInProgress>()->held(); }
 
   // The page's call `request` from the main window's page; the reply's JSON.
   nlohmann::json page_call(const std::string& request) {
@@ -124,7 +128,7 @@ TEST_F(Shell, UpdateTriggersStartOneCheckAtATime) {
   EXPECT_EQ(dialogs->count(), 1u);
 
   dialogs->close(0);
-  ASSERT_TRUE(backend_->turn_until([] { return !update_in_progress.load(); }));
+  ASSERT_TRUE(backend_->turn_until([this] { return !update_in_progress(); }));
   main_->activate_menu_item("check_for_updates");
   dialogs->wait_for(1);
   EXPECT_EQ(fetches_.load(), 2);

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "native/desktop-updates/tests/flow_doubles.h"
-#include "native/desktop-updates/update_check.h"
 #include "native/desktop-updates/update_dialogs.h"
-#include "native/desktop-updates/update_guard.h"
+#include "native/desktop-updates/update_flow.h"
 #include "native/desktop-updates/update_triggers.h"
 #include "native/release-update/build_target.h"
 
@@ -61,12 +60,9 @@ struct CountedServices {
 
 class UpdateFlow : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(update_in_progress.load()) << "a flow of another test runs";
-  }
   // Every test ends its flow; the next one starts from a clear flag.
   void TearDown() override {
-    EXPECT_TRUE(eventually([] { return !update_in_progress.load(); }));
+    EXPECT_TRUE(eventually([this] { return !flow.in_progress(); }));
   }
 
   CountedServices counted;
@@ -116,7 +112,7 @@ TEST_P(RouteCheckOutcome, ShowsItsDialogAndHoldsTheFlagUntilItIsClosed) {
   ASSERT_TRUE(eventually([&] { return counted.fetches == 1; }));
 
   if (c.title == nullptr) {
-    EXPECT_TRUE(eventually([] { return !update_in_progress.load(); }));
+    EXPECT_TRUE(eventually([&] { return !flow.in_progress(); }));
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(flow.dialogs().count(), 0u);
     return;
@@ -127,10 +123,10 @@ TEST_P(RouteCheckOutcome, ShowsItsDialogAndHoldsTheFlagUntilItIsClosed) {
   start_update_check(flow.app(), false);
   std::this_thread::sleep_for(20ms);
   EXPECT_EQ(counted.fetches, 1);
-  EXPECT_TRUE(update_in_progress.load());
+  EXPECT_TRUE(flow.in_progress());
 
   flow.dialogs().close(0);
-  EXPECT_FALSE(update_in_progress.load());
+  EXPECT_FALSE(flow.in_progress());
   EXPECT_EQ(counted.downloads, 0);
   start_update_check(flow.app(), false);
   EXPECT_TRUE(eventually([&] { return counted.fetches == 2; }));
@@ -168,14 +164,14 @@ TEST_F(UpdateFlow, LaterOnTheInstallPromptDeclinesAndOnlyInstallUpdateAccepts) {
   counted.outcome = [] { return outcome_named("newer"); };
   start_update_check(flow.app(), false);
   flow.dialogs().press(0, "Later");
-  EXPECT_FALSE(update_in_progress.load());
+  EXPECT_FALSE(flow.in_progress());
   EXPECT_EQ(counted.downloads, 0);
 
   start_update_check(flow.app(), true);
   flow.dialogs().press(1, "Install Update");
   // The download fails: its notice releases the flag while it is still open.
   EXPECT_EQ(flow.dialogs().wait_for(2).title, "Update Download Failed");
-  EXPECT_TRUE(eventually([] { return !update_in_progress.load(); }));
+  EXPECT_TRUE(eventually([&] { return !flow.in_progress(); }));
   EXPECT_EQ(counted.downloads, 1);
 
   start_update_check(flow.app(), true);
@@ -208,10 +204,10 @@ TEST_F(UpdateFlow, InstalledUpdateOffersTheRestartAndTheFileIsGone) {
   EXPECT_EQ(restart.title, "Update Ready");
   EXPECT_EQ(ran, installer);
   EXPECT_FALSE(std::filesystem::exists(installer));
-  EXPECT_TRUE(update_in_progress.load());
+  EXPECT_TRUE(flow.in_progress());
 
   flow.dialogs().press(1, "Later");
-  EXPECT_FALSE(update_in_progress.load());
+  EXPECT_FALSE(flow.in_progress());
   EXPECT_EQ(counted.relaunches, 0);
 
   // The same release is offered again, and this time the restart is accepted.
@@ -222,7 +218,7 @@ TEST_F(UpdateFlow, InstalledUpdateOffersTheRestartAndTheFileIsGone) {
   flow.dialogs().press(3, "Restart Now");
   EXPECT_EQ(counted.relaunches, 1);
   // The process would have ended with the flag set; this one clears it itself.
-  end_update_flow();
+  flow.release();
 }
 
 struct InstallFailureCase {
@@ -253,13 +249,85 @@ TEST_F(UpdateFlow, InstallFailuresReleaseTheFlagAtOnceAndDeleteTheFile) {
     const MessageDialog failed = flow.dialogs().wait_for(dialog + 1);
     EXPECT_EQ(failed.title, "Update Installation Failed");
     EXPECT_TRUE(failed.text.starts_with(c.text_start)) << failed.text;
-    EXPECT_TRUE(eventually([] { return !update_in_progress.load(); }));
+    EXPECT_TRUE(eventually([&] { return !flow.in_progress(); }));
     EXPECT_FALSE(std::filesystem::exists(installer));
     dialog += 2;
   }
   EXPECT_NE(flow.dialogs().wait_for(3).text.find(" panicked with message \"disk on fire\""),
             std::string::npos)
       << flow.dialogs().wait_for(3).text;
+}
+
+struct CheckFailureCase {
+  std::function<CheckOutcome()> outcome;
+  bool interactive;
+  const char* text;  // of the check-failed notice, or nullptr when nothing is shown
+};
+
+TEST_F(UpdateFlow, ACheckJobThatEndsAbnormallyFailsInTheChecksOwnWords) {
+  const std::string installed(installed_version);
+  const CheckFailureCase cases[] = {
+      {[] { return CheckOutcome(fw::fail("Could not start the update check.")); }, true,
+       "Could not start the update check.\n\nInstalled version: "},
+      {[]() -> CheckOutcome { throw std::runtime_error("resolver gone"); }, true,
+       "Could not check for updates. Check your connection and try again.\n\n"
+       "Installed version: "},
+      {[]() -> CheckOutcome { throw 7; }, true,
+       "Could not check for updates. Check your connection and try again.\n\n"
+       "Installed version: "},
+      {[]() -> CheckOutcome { throw std::runtime_error("resolver gone"); }, false, nullptr},
+  };
+  std::size_t shown = 0;
+  int fetches = 0;
+  for (const auto& c : cases) {
+    counted.outcome = c.outcome;
+    start_update_check(flow.app(), c.interactive);
+    ++fetches;
+    ASSERT_TRUE(eventually([&] { return counted.fetches == fetches; }));
+    if (c.text == nullptr) {
+      EXPECT_TRUE(eventually([&] { return !flow.in_progress(); }));
+      continue;
+    }
+    const MessageDialog notice = flow.dialogs().wait_for(shown);
+    EXPECT_EQ(notice.title, "Could Not Check for Updates");
+    EXPECT_EQ(notice.text, c.text + installed);
+    EXPECT_TRUE(flow.in_progress());
+    flow.dialogs().close(shown++);
+  }
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(flow.dialogs().count(), shown);
+}
+
+struct DownloadFailureCase {
+  std::function<fw::Result<std::filesystem::path>()> download;
+  std::string text;
+};
+
+TEST_F(UpdateFlow, DownloadFailuresShowTheirNoticeAndReleaseTheFlagAtOnce) {
+  const DownloadFailureCase cases[] = {
+      {[] { return fw::Result<std::filesystem::path>(fw::fail("Download request failed: x")); },
+       "Could not download update: Download request failed: x\n\n"
+       "Please check your internet connection and try again."},
+      {[]() -> fw::Result<std::filesystem::path> { throw std::runtime_error("cable cut"); },
+       " panicked with message \"cable cut\"\n\n"
+       "Please check your internet connection and try again."},
+  };
+  std::size_t dialog = 0;
+  for (const auto& c : cases) {
+    counted.outcome = [] { return outcome_named("newer"); };
+    counted.download = c.download;
+    start_update_check(flow.app(), true);
+    flow.dialogs().press(dialog, "Install Update");
+    const MessageDialog failed = flow.dialogs().wait_for(dialog + 1);
+    EXPECT_EQ(failed.title, "Update Download Failed");
+    EXPECT_TRUE(failed.text.starts_with("Could not download update: ")) << failed.text;
+    EXPECT_TRUE(failed.text.ends_with(c.text)) << failed.text;
+    // Released while the notice is still open.
+    EXPECT_TRUE(eventually([&] { return !flow.in_progress(); }));
+    dialog += 2;
+  }
+  EXPECT_TRUE(flow.dialogs().wait_for(3).text.starts_with("Could not download update: task "));
+  EXPECT_EQ(counted.installs, 0);
 }
 
 TEST_F(UpdateFlow, PeriodicAttemptsFallOnScheduleAndNeverWaitForAFlow) {
@@ -289,6 +357,25 @@ TEST_F(UpdateFlow, PeriodicAttemptsFallOnScheduleAndNeverWaitForAFlow) {
   EXPECT_GE(fetched[0] - started, 50ms);
   EXPECT_GE(fetched[1] - started, 500ms);
   EXPECT_EQ(flow.dialogs().count(), 0u);
+}
+
+// Every dialog of a flow whose answer would end it, handed to a facility that cannot show it: the
+// flow ends there, and the next trigger starts a check.
+TEST(UpdateFlowWithoutEventLoop, ADialogThatCannotBeShownEndsTheFlow) {
+  CountedServices counted;
+  auto dialogs = std::make_unique<testing::UnreachableDialogs>();
+  testing::UnreachableDialogs& unreachable = *dialogs;
+  FlowApp flow(counted.services(), std::move(dialogs));
+  int handed = 0;
+  for (const char* outcome : {"current", "error", "newer"}) {
+    counted.outcome = [outcome] { return outcome_named(outcome); };
+    start_update_check(flow.app(), true);
+    ++handed;
+    ASSERT_TRUE(eventually([&] { return unreachable.handed() == handed; })) << outcome;
+    EXPECT_TRUE(eventually([&] { return !flow.in_progress(); })) << outcome;
+  }
+  EXPECT_EQ(counted.fetches, 3);
+  EXPECT_EQ(counted.downloads, 0);
 }
 
 struct TextCase {

@@ -15,7 +15,7 @@
 #include "framework/app/platform_backend.h"
 #include "framework/app/window_builder.h"
 #include "native/desktop-auth/auth_scheme.h"
-#include "native/desktop-updates/init_script.h"
+#include "native/desktop-shell/init_script.h"
 #include "tests/e2e/bridge_host/page_provider.h"
 
 namespace {

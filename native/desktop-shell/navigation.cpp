@@ -1,7 +1,7 @@
-#include "native/desktop-updates/navigation.h"
+#include "native/desktop-shell/navigation.h"
 
 #include "native/desktop-auth/sign_in_start.h"
-#include "native/desktop-updates/init_script.h"
+#include "native/desktop-shell/init_script.h"
 
 namespace tolvan {
 

@@ -1,11 +1,11 @@
-#include "native/desktop-updates/navigation.h"
+#include "native/desktop-shell/navigation.h"
 
 #include <gtest/gtest.h>
 
 #include "config/endpoints.h"
 #include "framework/testing/test_app.h"
 #include "native/desktop-auth/tests/test_doubles.h"
-#include "native/desktop-updates/init_script.h"
+#include "native/desktop-shell/init_script.h"
 
 namespace tolvan {
 namespace {

@@ -1,4 +1,4 @@
-#include "native/desktop-updates/init_script.h"
+#include "native/desktop-shell/init_script.h"
 
 #include <string>
 

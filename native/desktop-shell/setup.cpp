@@ -1,4 +1,4 @@
-#include "native/desktop-updates/setup.h"
+#include "native/desktop-shell/setup.h"
 
 #include <cstdio>
 #include <optional>
@@ -10,8 +10,9 @@
 #include "native/desktop-auth/auth_callback.h"
 #include "native/desktop-auth/auth_scheme.h"
 #include "native/desktop-auth/delivery.h"
-#include "native/desktop-updates/init_script.h"
-#include "native/desktop-updates/navigation.h"
+#include "native/desktop-shell/init_script.h"
+#include "native/desktop-shell/navigation.h"
+#include "native/desktop-updates/update_flow.h"
 #include "native/desktop-updates/update_triggers.h"
 
 namespace tolvan {
