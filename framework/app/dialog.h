@@ -34,10 +34,9 @@ class DialogFacility {
  public:
   virtual ~DialogFacility() = default;
   // Returns at once. The dialog is created on the event-loop thread; a thread of its own waits for
-  // the answer and runs `on_answer` there with whether the user accepted. False when the dialog
-  // cannot be shown (the event loop is gone): then `on_answer` never runs.
-  [[nodiscard]] virtual bool show(MessageDialog dialog,
-                                  std::function<void(bool accepted)> on_answer) = 0;
+  // the answer and runs `on_answer` there with whether the user accepted. When the dialog cannot
+  // be shown (the event loop is gone), `on_answer` never runs.
+  virtual void show(MessageDialog dialog, std::function<void(bool accepted)> on_answer) = 0;
 };
 
 }  // namespace fw::app

@@ -83,11 +83,11 @@ void present(std::shared_ptr<PendingAnswer> pending) {
 
 }  // namespace
 
-bool DialogFacility::show(app::MessageDialog dialog, std::function<void(bool accepted)> on_answer) {
+void DialogFacility::show(app::MessageDialog dialog, std::function<void(bool accepted)> on_answer) {
   auto pending = std::make_shared<PendingAnswer>(PendingAnswer{std::move(dialog), {}});
   std::future<bool> answer = pending->accepted.get_future();
   if (!app::post_to_main([pending = std::move(pending)]() mutable { present(std::move(pending)); }))
-    return false;
+    return;
   std::thread([answer = std::move(answer), on_answer = std::move(on_answer)]() mutable {
     bool accepted = false;
     try {
@@ -97,7 +97,6 @@ bool DialogFacility::show(app::MessageDialog dialog, std::function<void(bool acc
     }
     on_answer(accepted);
   }).detach();
-  return true;
 }
 
 }  // namespace fw::gtk

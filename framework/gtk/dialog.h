@@ -11,7 +11,7 @@ class DialogFacility final : public app::Facility, public app::DialogFacility {
   std::string_view name() const override { return "dialog"; }
   Result<void> initialize(app::App&) override { return success(); }
   std::string_view page_script() const override { return ipc::dialog_page_script(); }
-  bool show(app::MessageDialog dialog, std::function<void(bool accepted)> on_answer) override;
+  void show(app::MessageDialog dialog, std::function<void(bool accepted)> on_answer) override;
 };
 
 }  // namespace fw::gtk

@@ -40,11 +40,10 @@ app::ClipboardResult<void> MemoryClipboard::set_image(app::ClipboardImage image)
   return {};
 }
 
-bool HeldDialogs::show(app::MessageDialog dialog, std::function<void(bool)> on_answer) {
+void HeldDialogs::show(app::MessageDialog dialog, std::function<void(bool)> on_answer) {
   std::lock_guard lock(mutex_);
   shown_.push_back({std::move(dialog), std::move(on_answer)});
   changed_.notify_all();
-  return true;
 }
 
 app::MessageDialog HeldDialogs::wait_for(std::size_t index) {

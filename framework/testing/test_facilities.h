@@ -46,7 +46,7 @@ class HeldDialogs final : public app::Facility, public app::DialogFacility {
   std::string_view name() const override { return "dialog"; }
   Result<void> initialize(app::App&) override { return success(); }
   std::string_view page_script() const override { return ipc::dialog_page_script(); }
-  bool show(app::MessageDialog dialog, std::function<void(bool)> on_answer) override;
+  void show(app::MessageDialog dialog, std::function<void(bool)> on_answer) override;
 
   // The `index`-th dialog shown, once it has been; a dialog titled "(no dialog shown)" when none
   // came within ten seconds.

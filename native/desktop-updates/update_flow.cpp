@@ -120,20 +120,16 @@ class UpdateFlow {
 
   // A failure notice ends the flow as soon as it is handed over, not when it is closed.
   void fail(MessageDialog notice) const {
-    hand_over(std::move(notice), [](bool) {});
+    show(std::move(notice), [](bool) {});
     end();
   }
 
-  // Shows a dialog whose answer continues or ends the flow. When it cannot be shown that answer
-  // never comes, so the flow ends here.
+  // Hands a dialog to the dialog facility. When the event loop has already ended, nothing is shown
+  // and `on_answer` never runs, so a flow waiting for that answer keeps the flag until the process
+  // ends (which follows at once).
   void show(MessageDialog dialog, std::function<void(bool)> on_answer) const {
-    if (!hand_over(std::move(dialog), std::move(on_answer)))
-      end();
-  }
-
-  bool hand_over(MessageDialog dialog, std::function<void(bool)> on_answer) const {
-    auto* dialogs = state_->app.facility<fw::app::DialogFacility>();
-    return dialogs && dialogs->show(std::move(dialog), std::move(on_answer));
+    if (auto* dialogs = state_->app.facility<fw::app::DialogFacility>())
+      dialogs->show(std::move(dialog), std::move(on_answer));
   }
 
   void end() const { state_->flag->release(); }

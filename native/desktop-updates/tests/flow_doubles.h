@@ -29,10 +29,7 @@ class UnreachableDialogs final : public fw::app::Facility, public fw::app::Dialo
  public:
   std::string_view name() const override { return "dialog"; }
   fw::Result<void> initialize(fw::app::App&) override { return fw::success(); }
-  bool show(fw::app::MessageDialog, std::function<void(bool)>) override {
-    ++handed_;
-    return false;
-  }
+  void show(fw::app::MessageDialog, std::function<void(bool)>) override { ++handed_; }
   int handed() const { return handed_; }
 
  private:

@@ -359,23 +359,22 @@ TEST_F(UpdateFlow, PeriodicAttemptsFallOnScheduleAndNeverWaitForAFlow) {
   EXPECT_EQ(flow.dialogs().count(), 0u);
 }
 
-// Every dialog of a flow whose answer would end it, handed to a facility that cannot show it: the
-// flow ends there, and the next trigger starts a check.
-TEST(UpdateFlowWithoutEventLoop, ADialogThatCannotBeShownEndsTheFlow) {
-  CountedServices counted;
-  auto dialogs = std::make_unique<testing::UnreachableDialogs>();
-  testing::UnreachableDialogs& unreachable = *dialogs;
-  FlowApp flow(counted.services(), std::move(dialogs));
-  int handed = 0;
+// With the event loop gone a dialog is never shown and its answer never comes: the flow that waits
+// for it keeps the flag, so later triggers start nothing.
+TEST(UpdateFlowWithoutEventLoop, ADialogThatCannotBeShownKeepsTheFlag) {
   for (const char* outcome : {"current", "error", "newer"}) {
+    CountedServices counted;
+    auto dialogs = std::make_unique<testing::UnreachableDialogs>();
+    testing::UnreachableDialogs& unreachable = *dialogs;
+    FlowApp flow(counted.services(), std::move(dialogs));
     counted.outcome = [outcome] { return outcome_named(outcome); };
     start_update_check(flow.app(), true);
-    ++handed;
-    ASSERT_TRUE(eventually([&] { return unreachable.handed() == handed; })) << outcome;
-    EXPECT_TRUE(eventually([&] { return !flow.in_progress(); })) << outcome;
+    ASSERT_TRUE(eventually([&] { return unreachable.handed() == 1; })) << outcome;
+    EXPECT_TRUE(flow.in_progress()) << outcome;
+    start_update_check(flow.app(), true);
+    EXPECT_EQ(counted.fetches, 1) << outcome;
+    EXPECT_EQ(counted.downloads, 0) << outcome;
   }
-  EXPECT_EQ(counted.fetches, 3);
-  EXPECT_EQ(counted.downloads, 0);
 }
 
 struct TextCase {
