@@ -235,8 +235,9 @@ void AppCore::route_page_call(const std::string& label, const ipc::PageOrigin& p
     // A framework module command this framework does not serve.
     return reply.reject(ipc::not_found_error(request.command));
   }
-  Call call{Message{std::move(request.command), std::move(request.body), caller, handle()}, reply,
-            std::move(*matched)};
+  Call call{
+      Message{std::move(request.command), std::move(request.body), caller, handle(), *page.url},
+      reply, std::move(*matched)};
   const std::string command = call.message.command;
   if (!invoke_handler_(std::move(call)))
     reply.reject(ipc::not_found_error(command));
