@@ -32,9 +32,11 @@ class AppCore::Host final : public WindowHost {
       : core_(std::move(core)), label_(std::move(label)) {}
 
   void page_call(std::string_view envelope, std::function<void(std::string)> answer) override {
-    ipc::Reply reply([answer = std::move(answer)](bool ok, std::string payload) {
-      // Handlers answer from any thread; the transport takes the answer on the loop's.
-      post_to_main([answer, text = ipc::reply_text(ok, payload)] { answer(text); });
+    ipc::Reply reply([answer = std::move(answer)](bool ok, std::string payload) mutable {
+      // Handlers answer from any thread, once; the transport takes the answer on the loop's, and
+      // releases it there too.
+      post_to_main(
+          [answer = std::move(answer), text = ipc::reply_text(ok, payload)] { answer(text); });
     });
     auto core = core_.lock();
     if (!core)
@@ -235,9 +237,8 @@ void AppCore::route_page_call(const std::string& label, const ipc::PageOrigin& p
     // A framework module command this framework does not serve.
     return reply.reject(ipc::not_found_error(request.command));
   }
-  Call call{
-      Message{std::move(request.command), std::move(request.body), caller, handle(), *page.url},
-      reply, std::move(*matched)};
+  Call call{Message{std::move(request.command), std::move(request.body), caller, handle()}, reply,
+            std::move(*matched)};
   const std::string command = call.message.command;
   if (!invoke_handler_(std::move(call)))
     reply.reject(ipc::not_found_error(command));

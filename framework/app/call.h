@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +11,6 @@
 #include "framework/app/window.h"
 #include "framework/base/result.h"
 #include "framework/ipc/call.h"
-#include "framework/url/url.h"
 
 namespace fw::app {
 
@@ -21,9 +19,6 @@ struct Message {
   ipc::Body body;
   WindowHandle window;  // the calling web-view window
   App app;              // for managed state
-  // The address of the calling document, as the access check judged it; none for a call that
-  // no page made.
-  std::optional<url::Url> page_url = {};
 };
 
 // A page call as the framework hands it to the program's command handler, after the access

@@ -29,23 +29,13 @@ fw::Result<Supplied> supplied_arguments(const fw::app::Message& message) {
   return Supplied{message.window, *state};
 }
 
-// The caller is judged by the address that the access check judged, which the call carries; only
-// a call that no page made has the window's address read.
-fw::Result<void> ensure_console_caller(const fw::app::Message& message,
-                                       const fw::app::WebViewWindow& window) {
-  if (message.page_url) {
-    return ensure_console_origin(window.label(), *message.page_url);
-  }
-  return ensure_console_origin(window);
-}
-
 }  // namespace
 
 void clipboard_read(fw::app::Call call) {
   answer_from_blocking_pool(
       std::move(call.reply), [message = std::move(call.message)]() -> fw::Result<std::string> {
         FW_TRY(Supplied supplied, supplied_arguments(message));
-        FW_CHECK(ensure_console_caller(message, *supplied.window));
+        FW_CHECK(ensure_console_origin(*supplied.window));
         FW_TRY(Payload payload, read_clipboard_blocking(std::move(supplied.clipboard)));
         return serialize_payload(payload);
       });
@@ -59,7 +49,7 @@ void clipboard_write(fw::app::Call call) {
         FW_TRY(Payload payload, deserialize_payload(message));
         // The page's JSON holds a second copy of an image's text: not kept for the clipboard work.
         message.body = fw::ipc::Body();
-        FW_CHECK(ensure_console_caller(message, *supplied.window));
+        FW_CHECK(ensure_console_origin(*supplied.window));
         FW_CHECK(write_clipboard_blocking(std::move(supplied.clipboard), std::move(payload)));
         return std::string("null");
       });

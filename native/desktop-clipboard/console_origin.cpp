@@ -25,16 +25,12 @@ bool is_console_session_page(const fw::url::Url& url) {
 
 }  // namespace
 
-fw::Result<void> ensure_console_origin(std::string_view label, const fw::url::Url& address) {
-  if (label != "main" || !is_console_session_page(address)) {
+fw::Result<void> ensure_console_origin(const fw::app::WebViewWindow& window) {
+  FW_TRY(fw::url::Url url, window.current_url());
+  if (window.label() != "main" || !is_console_session_page(url)) {
     return fw::fail("Clipboard access is restricted to the technician console");
   }
   return fw::success();
-}
-
-fw::Result<void> ensure_console_origin(const fw::app::WebViewWindow& window) {
-  FW_TRY(fw::url::Url url, window.current_url());
-  return ensure_console_origin(window.label(), url);
 }
 
 }  // namespace tolvan

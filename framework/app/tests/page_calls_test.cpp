@@ -38,8 +38,6 @@ class PageCalls : public ::testing::Test {
         .with_window("main")
         .with_invoke_handler([this](fw::app::Call call) {
           handled.push_back(call.message.command);
-          handed_addresses.push_back(
-              call.message.page_url ? std::string(call.message.page_url->href()) : "");
           if (call.message.command != "known")
             return false;
           EXPECT_EQ(call.message.window->label(), "main");
@@ -65,7 +63,6 @@ class PageCalls : public ::testing::Test {
   std::shared_ptr<fw::testing::HeadlessWindow> window;
   std::vector<std::string> judged;
   std::vector<std::string> handled;
-  std::vector<std::string> handed_addresses;
 };
 
 TEST_F(PageCalls, RefusesBeforeAnyHandlerAndRoutesTheRest) {
@@ -99,16 +96,6 @@ TEST_F(PageCalls, EmbeddedPagesAreLocal) {
   call(R"({"cmd":"known"})");
   EXPECT_EQ(judged, (std::vector<std::string>{"known main local app://Embedded/index.html",
                                               "known main remote app://embedded/index.html"}));
-}
-
-TEST_F(PageCalls, TheHandlerGetsTheAddressThatWasJudged) {
-  call(R"({"cmd":"known"})");
-  window->navigate("https://example.test/other?q#f");
-  call(R"({"cmd":"known"})");
-  EXPECT_EQ(judged, (std::vector<std::string>{"known main remote https://example.test/page",
-                                              "known main remote https://example.test/other?q#f"}));
-  EXPECT_EQ(handed_addresses, (std::vector<std::string>{"https://example.test/page",
-                                                        "https://example.test/other?q#f"}));
 }
 
 TEST_F(PageCalls, EventModuleDeliversToListenersOnly) {

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <functional>
 #include <future>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -102,21 +101,14 @@ class ClipboardCommands : public ::testing::Test {
   // Starts `command` as the command handler does, as a task on a worker, and waits for its answer.
   std::future<Answer> start(void (*command)(fw::app::Call), fw::ipc::Body body,
                             std::string address = session_page(), std::string label = "main") {
-    auto url = fw::url::Url::parse(address);
-    EXPECT_TRUE(url.ok()) << address;
-    return start_call(command, std::move(body),
-                      std::make_shared<test_support::TestWindow>(std::move(label), *url));
-  }
-
-  // The same from `window`, with the page's address that the call carries, if any.
-  std::future<Answer> start_call(void (*command)(fw::app::Call), fw::ipc::Body body,
-                                 fw::app::WindowHandle window,
-                                 std::optional<fw::url::Url> page_url = std::nullopt) {
     auto answer = std::make_shared<std::promise<Answer>>();
     auto future = answer->get_future();
+    auto url = fw::url::Url::parse(address);
+    EXPECT_TRUE(url.ok()) << address;
+    auto window = std::make_shared<test_support::TestWindow>(std::move(label), *url);
     fw::app::Call call{
         fw::app::Message{command == clipboard_read ? "clipboard_read" : "clipboard_write",
-                         std::move(body), std::move(window), test_app_.app(), std::move(page_url)},
+                         std::move(body), window, test_app_.app()},
         fw::ipc::Reply([answer](bool ok, std::string text) {
           answer->set_value({ok, std::move(text)});
         }),
@@ -242,48 +234,6 @@ TEST_F(ClipboardCommands, RefusedCallersNeverReachTheClipboard) {
   std::lock_guard lock(clipboard_->mutex);
   EXPECT_EQ(clipboard_->reads, 0);
   EXPECT_TRUE(clipboard_->written.empty());
-}
-
-TEST_F(ClipboardCommands, TheCallerIsJudgedByTheAddressTheCallCarries) {
-  hold(ClipboardContent{ClipboardContent::Text{"abc"}});
-  const fw::Result<fw::url::Url> elsewhere =
-      fw::url::Url::parse("https://elsewhere.test/session/x");
-  const fw::Result<fw::url::Url> session = fw::url::Url::parse(session_page());
-  ASSERT_TRUE(elsewhere.ok() && session.ok());
-  const nlohmann::json text_write = {{"payload", {{"kind", "text"}, {"text", "x"}}}};
-  struct CarriedCase {
-    const char* what;
-    void (*command)(fw::app::Call);
-    nlohmann::json args;
-    std::string label;
-    fw::Result<fw::url::Url> shown;  // what the window would report if asked now
-    fw::url::Url carried;
-    Answer expected;
-  };
-  const CarriedCase cases[] = {
-      {"read, the window has moved on", clipboard_read, nlohmann::json::object(), "main", elsewhere,
-       *session, resolved(R"({"kind":"text","text":"abc"})")},
-      {"read, the window's address is gone", clipboard_read, nlohmann::json::object(), "main",
-       fw::fail("the web view is gone"), *session, resolved(R"({"kind":"text","text":"abc"})")},
-      {"read, the calling page was elsewhere", clipboard_read, nlohmann::json::object(), "main",
-       session, *elsewhere, rejected(kRefused)},
-      {"read, from another window", clipboard_read, nlohmann::json::object(), "other", session,
-       *session, rejected(kRefused)},
-      {"write, the window has moved on", clipboard_write, text_write, "main", elsewhere, *session,
-       resolved("null")},
-      {"write, the calling page was elsewhere", clipboard_write, text_write, "main", session,
-       *elsewhere, rejected(kRefused)},
-  };
-  for (const auto& c : cases) {
-    auto window = std::make_shared<test_support::TestWindow>(c.label, c.shown);
-    auto answer = start_call(c.command, c.args, window, c.carried);
-    ASSERT_EQ(answer.wait_for(30s), std::future_status::ready) << c.what;
-    EXPECT_EQ(answer.get(), c.expected) << c.what;
-    EXPECT_EQ(window->address_reads(), 0) << c.what;
-  }
-  std::lock_guard lock(clipboard_->mutex);
-  EXPECT_EQ(clipboard_->reads, 2);
-  EXPECT_EQ(clipboard_->written.size(), 1u);
 }
 
 TEST_F(ClipboardCommands, AJobThatThrowsUnderTheLockBreaksTheClipboardForGood) {

@@ -1,25 +1,19 @@
 #pragma once
 
-#include <atomic>
 #include <string>
 
 #include "framework/app/window.h"
 
 namespace tolvan::test_support {
 
-// A web-view window whose label and current address the test sets; it counts the reads of its
-// address.
+// A web-view window whose label and current address the test sets.
 class TestWindow : public fw::app::WebViewWindow {
  public:
   TestWindow(std::string label, fw::Result<fw::url::Url> url)
       : label_(std::move(label)), url_(std::move(url)) {}
 
   const std::string& label() const override { return label_; }
-  fw::Result<fw::url::Url> current_url() const override {
-    ++address_reads_;
-    return url_;
-  }
-  int address_reads() const { return address_reads_; }
+  fw::Result<fw::url::Url> current_url() const override { return url_; }
   fw::Result<void> evaluate_script(std::string) override { return fw::success(); }
   fw::Result<void> unminimize() override { return fw::success(); }
   fw::Result<void> show() override { return fw::success(); }
@@ -30,7 +24,6 @@ class TestWindow : public fw::app::WebViewWindow {
  private:
   std::string label_;
   fw::Result<fw::url::Url> url_;
-  mutable std::atomic<int> address_reads_{0};
 };
 
 }  // namespace tolvan::test_support
