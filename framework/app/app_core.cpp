@@ -33,9 +33,11 @@ class AppCore::Host final : public WindowHost {
       : core_(std::move(core)), label_(std::move(label)) {}
 
   void page_call(std::string_view envelope, std::function<void(std::string)> answer) override {
-    ipc::Reply reply([answer = std::move(answer)](bool ok, std::string payload) {
-      // Handlers answer from any thread; the transport takes the answer on the loop's.
-      post_to_main([answer, text = ipc::reply_text(ok, payload)] { answer(text); });
+    ipc::Reply reply([answer = std::move(answer)](bool ok, std::string payload) mutable {
+      // Handlers answer from any thread, once; the transport takes the answer on the loop's, and
+      // releases it there too.
+      post_to_main(
+          [answer = std::move(answer), text = ipc::reply_text(ok, payload)] { answer(text); });
     });
     auto core = core_.lock();
     if (!core)

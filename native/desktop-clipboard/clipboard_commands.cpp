@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "framework/runtime/runtime.h"
+#include "native/desktop-clipboard/blocking_answer.h"
 #include "native/desktop-clipboard/clipboard_jobs.h"
 #include "native/desktop-clipboard/console_origin.h"
 #include "native/desktop-clipboard/desktop_clipboard.h"
@@ -29,62 +29,30 @@ fw::Result<Supplied> supplied_arguments(const fw::app::Message& message) {
   return Supplied{message.window, *state};
 }
 
-// Runs `job` on the blocking pool and answers the page with `to_json` of its value, or with the
-// job's message, or with the runtime's text when the job did not end normally.
-template <class Job, class ToJson>
-void answer_from_blocking(fw::ipc::Reply reply, Job job, ToJson to_json) {
-  using Value = std::invoke_result_t<Job&>;
-  std::move(fw::runtime::spawn_blocking(std::move(job)))
-      .then([reply = std::move(reply), to_json = std::move(to_json)](fw::Result<Value> ended) {
-        if (!ended) {
-          reply.reject(ended.error());
-        } else if (!*ended) {
-          reply.reject(ended->error());
-        } else {
-          reply.resolve(to_json(*ended));
-        }
-      });
-}
-
 }  // namespace
 
 void clipboard_read(fw::app::Call call) {
-  auto supplied = supplied_arguments(call.message);
-  if (!supplied) {
-    call.reply.reject(supplied.error());
-    return;
-  }
-  if (auto gate = ensure_console_origin(*supplied->window); !gate) {
-    call.reply.reject(gate.error());
-    return;
-  }
-  answer_from_blocking(
-      std::move(call.reply),
-      [clipboard = std::move(supplied->clipboard)] { return read_clipboard_blocking(clipboard); },
-      [](const fw::Result<Payload>& read) { return serialize_payload(*read); });
+  answer_from_blocking_pool(
+      std::move(call.reply), [message = std::move(call.message)]() -> fw::Result<std::string> {
+        FW_TRY(Supplied supplied, supplied_arguments(message));
+        FW_CHECK(ensure_console_origin(*supplied.window));
+        FW_TRY(Payload payload, read_clipboard_blocking(std::move(supplied.clipboard)));
+        return serialize_payload(payload);
+      });
 }
 
 void clipboard_write(fw::app::Call call) {
-  auto supplied = supplied_arguments(call.message);
-  if (!supplied) {
-    call.reply.reject(supplied.error());
-    return;
-  }
-  auto payload = deserialize_payload(call.message);
-  if (!payload) {
-    call.reply.reject(payload.error());
-    return;
-  }
-  if (auto gate = ensure_console_origin(*supplied->window); !gate) {
-    call.reply.reject(gate.error());
-    return;
-  }
-  answer_from_blocking(
+  answer_from_blocking_pool(
       std::move(call.reply),
-      [clipboard = std::move(supplied->clipboard), payload = std::move(*payload)]() mutable {
-        return write_clipboard_blocking(std::move(clipboard), std::move(payload));
-      },
-      [](const fw::Result<void>&) { return std::string("null"); });
+      [message = std::move(call.message)]() mutable -> fw::Result<std::string> {
+        FW_TRY(Supplied supplied, supplied_arguments(message));
+        FW_TRY(Payload payload, deserialize_payload(message));
+        // The page's JSON holds a second copy of an image's text: not kept for the clipboard work.
+        message.body = fw::ipc::Body();
+        FW_CHECK(ensure_console_origin(*supplied.window));
+        FW_CHECK(write_clipboard_blocking(std::move(supplied.clipboard), std::move(payload)));
+        return std::string("null");
+      });
 }
 
 }  // namespace tolvan

@@ -4,9 +4,9 @@
 
 namespace tolvan {
 
-// The page commands. Each runs as a task on a worker: it checks its caller, hands the clipboard
-// work to the blocking pool and answers through the call's reply once that work has ended,
-// holding no worker meanwhile.
+// The page commands. Each returns at once, having handed the whole call to one job of the
+// blocking pool: it checks the call's arguments and its caller, does the clipboard work under
+// the DesktopClipboard lock and answers through the call's reply.
 
 // Resolves with the clipboard's Payload as JSON.
 void clipboard_read(fw::app::Call call);

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "framework/runtime/runtime.h"
 #include "native/desktop-clipboard/clipboard_commands.h"
 
 namespace tolvan {
@@ -18,9 +17,8 @@ bool dispatch_command(fw::app::Call call) {
   } else {
     return false;
   }
-  // The handle is dropped at once: the task runs detached.
-  (void)fw::runtime::Runtime::global().spawn(
-      [body, call = std::move(call)]() mutable { body(std::move(call)); });
+  // The body hands the call to a detached job and returns at once.
+  body(std::move(call));
   return true;
 }
 

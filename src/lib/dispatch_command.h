@@ -4,8 +4,9 @@
 
 namespace tolvan {
 
-// The program's command handler: starts `clipboard_read` and `clipboard_write` as detached tasks
-// and answers true at once; any other name is released and answered false.
+// The program's command handler: hands `clipboard_read` and `clipboard_write` to their command
+// bodies, which start detached jobs, and answers true at once; any other name is released and
+// answered false.
 bool dispatch_command(fw::app::Call call);
 
 }  // namespace tolvan
