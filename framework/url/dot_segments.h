@@ -6,13 +6,13 @@
 
 namespace fw::url {
 
-// https://url.spec.whatwg.org/#single-dot-path-segment
+// URL Standard #single-dot-path-segment
 // "." or "%2e" in any case.
 inline bool is_single_dot_segment(std::string_view s) {
   return s == "." || ascii_iequals(s, "%2e");
 }
 
-// https://url.spec.whatwg.org/#double-dot-path-segment
+// URL Standard #double-dot-path-segment
 // "..", ".%2e", "%2e." or "%2e%2e" in any case.
 inline bool is_double_dot_segment(std::string_view s) {
   return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") ||

@@ -319,7 +319,7 @@ bool write_tail(std::string_view input, std::size_t i, bool special, std::string
 }
 
 // A first path segment that is a Windows drive letter written with "|" gets ":" instead.
-// https://url.spec.whatwg.org/#windows-drive-letter
+// URL Standard #windows-drive-letter
 void normalize_drive_letter(std::string& href, std::size_t path_start) {
   const std::string_view path = std::string_view(href).substr(path_start);
   if (path.size() >= 3 && is_ascii_alpha(path[1]) && path[2] == '|' &&

@@ -16,7 +16,7 @@ std::string decode_form_component(std::string_view text) {
 
 }  // namespace
 
-// https://url.spec.whatwg.org/#concept-urlencoded-parser
+// URL Standard #concept-urlencoded-parser
 std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::string_view input) {
   std::vector<std::pair<std::string, std::string>> pairs;
   while (!input.empty()) {

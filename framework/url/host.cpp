@@ -16,7 +16,7 @@ constexpr int kEof = -1;
 // Values past 2^32 only need to stay too big; saturating keeps the arithmetic in range.
 constexpr std::uint64_t kTooBig = std::uint64_t{1} << 33;
 
-// https://url.spec.whatwg.org/#ipv4-number-parser
+// URL Standard #ipv4-number-parser
 // The IPv4 number parser: decimal, "0x" hex or "0" octal; empty after the prefix reads as 0.
 std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   if (input.empty()) {
@@ -46,7 +46,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   return value;
 }
 
-// https://url.spec.whatwg.org/#concept-opaque-host-parser
+// URL Standard #concept-opaque-host-parser
 Result<ParsedHost> parse_opaque_host(std::string_view input) {
   for (char c : input) {
     if (is_forbidden_host_code_point(static_cast<unsigned char>(c))) {
@@ -60,7 +60,7 @@ Result<ParsedHost> parse_opaque_host(std::string_view input) {
 
 }  // namespace
 
-// https://url.spec.whatwg.org/#ends-in-a-number-checker
+// URL Standard #ends-in-a-number-checker
 bool ends_in_a_number(std::string_view domain) {
   if (!domain.empty() && domain.back() == '.') {
     domain.remove_suffix(1);
@@ -73,7 +73,7 @@ bool ends_in_a_number(std::string_view domain) {
   return parse_ipv4_number(last).has_value();
 }
 
-// https://url.spec.whatwg.org/#concept-ipv4-parser
+// URL Standard #concept-ipv4-parser
 Result<std::uint32_t> parse_ipv4(std::string_view input) {
   // A last empty part (a trailing dot) does not count.
   if (input.ends_with('.')) {
@@ -113,7 +113,7 @@ Result<std::uint32_t> parse_ipv4(std::string_view input) {
   return static_cast<std::uint32_t>(address);
 }
 
-// https://url.spec.whatwg.org/#concept-ipv6-parser
+// URL Standard #concept-ipv6-parser
 Result<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input) {
   std::array<std::uint16_t, 8> address{};
   const auto failure = [] { return fail("invalid URL: bad IPv6 address"); };
@@ -224,7 +224,7 @@ Result<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input) {
   return address;
 }
 
-// https://url.spec.whatwg.org/#concept-ipv4-serializer
+// URL Standard #concept-ipv4-serializer
 std::string serialize_ipv4(std::uint32_t address) {
   char text[16];
   char* end = text;
@@ -237,7 +237,7 @@ std::string serialize_ipv4(std::uint32_t address) {
   return std::string(text, end);
 }
 
-// https://url.spec.whatwg.org/#concept-ipv6-serializer
+// URL Standard #concept-ipv6-serializer
 std::string serialize_ipv6(const std::array<std::uint16_t, 8>& address) {
   // The first longest run of zero pieces, if it is longer than one piece.
   std::optional<std::size_t> compress;
@@ -277,7 +277,7 @@ std::string serialize_ipv6(const std::array<std::uint16_t, 8>& address) {
   return out;
 }
 
-// https://url.spec.whatwg.org/#concept-host-parser
+// URL Standard #concept-host-parser
 Result<ParsedHost> parse_host(std::string_view input, bool is_opaque) {
   if (!input.empty() && input.front() == '[') {
     if (input.size() < 2 || input.back() != ']') {

@@ -17,7 +17,7 @@ struct ParsedHost {
   std::string serialized;
 };
 
-// https://url.spec.whatwg.org/#concept-host-parser
+// URL Standard #concept-host-parser
 // The host parser. `input` is valid UTF-8. `is_opaque` is true for URLs of non-special schemes,
 // whose hosts are kept as written apart from percent-encoding.
 Result<ParsedHost> parse_host(std::string_view input, bool is_opaque);
@@ -56,12 +56,12 @@ inline constexpr std::array<std::uint8_t, 256> kHostCodePoints = make_host_code_
 
 }  // namespace detail
 
-// https://url.spec.whatwg.org/#forbidden-host-code-point
+// URL Standard #forbidden-host-code-point
 // U+0000, tab, LF, CR, space, # / : < > ? @ [ \ ] ^ |
 inline bool is_forbidden_host_code_point(unsigned char c) {
   return (detail::kHostCodePoints[c] & detail::kForbiddenHost) != 0;
 }
-// https://url.spec.whatwg.org/#forbidden-domain-code-point
+// URL Standard #forbidden-domain-code-point
 // The forbidden host code points plus C0 controls, "%" and DEL.
 inline bool is_forbidden_domain_code_point(unsigned char c) {
   return (detail::kHostCodePoints[c] & detail::kForbiddenDomain) != 0;

@@ -111,7 +111,7 @@ Result<std::string> uts46_to_ascii(std::string_view domain) {
 
 }  // namespace
 
-// https://url.spec.whatwg.org/#concept-domain-to-ascii
+// URL Standard #concept-domain-to-ascii
 Result<std::string> domain_to_ascii(std::string_view domain) {
   std::string result;
   if (is_ascii(domain)) {

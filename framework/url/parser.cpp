@@ -1,6 +1,6 @@
 // The basic URL parser of the WHATWG URL Standard, without state override (no setters): one
 // loop over the input around one switch on the state, states named as the Standard names them.
-// https://url.spec.whatwg.org/#concept-basic-url-parser
+// URL Standard #concept-basic-url-parser
 
 #include <cstddef>
 #include <string>
@@ -52,7 +52,7 @@ bool is_tab_or_newline(char c) {
   return c == '\t' || c == '\n' || c == '\r';
 }
 
-// The basic URL parser's first steps (https://url.spec.whatwg.org/#concept-basic-url-parser).
+// The basic URL parser's first steps (URL Standard #concept-basic-url-parser).
 // Strips leading and trailing C0 controls and spaces, drops every tab and newline, and makes
 // the bytes valid UTF-8. Copies into `storage` only when something has to change inside.
 std::string_view prepare_input(std::string_view input, std::string& storage) {
@@ -84,7 +84,7 @@ std::string_view prepare_input(std::string_view input, std::string& storage) {
   return input;
 }
 
-// https://url.spec.whatwg.org/#windows-drive-letter
+// URL Standard #windows-drive-letter
 // Two code points: an ASCII letter, then ":" or "|" ("normalized" only with ":").
 bool is_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
@@ -92,7 +92,7 @@ bool is_windows_drive_letter(std::string_view s) {
 bool is_normalized_windows_drive_letter(std::string_view s) {
   return is_windows_drive_letter(s) && s[1] == ':';
 }
-// https://url.spec.whatwg.org/#start-with-a-windows-drive-letter
+// URL Standard #start-with-a-windows-drive-letter
 bool starts_with_windows_drive_letter(std::string_view s) {
   if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) {
     return false;
@@ -114,7 +114,7 @@ void append_segment(UrlRecord& url, std::string_view segment) {
   url.path += segment;
 }
 
-// https://url.spec.whatwg.org/#shorten-a-urls-path
+// URL Standard #shorten-a-urls-path
 // Removes the last segment, except the drive letter that is a file URL's only segment.
 void shorten_path(UrlRecord& url) {
   if (url.scheme == "file" && url.path.find('/', 1) == std::string::npos &&
@@ -196,7 +196,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
   for (;;) {
     const int c = pointer < n ? static_cast<unsigned char>(input[pointer]) : kEof;
     switch (state) {
-      // https://url.spec.whatwg.org/#scheme-start-state
+      // URL Standard #scheme-start-state
       case State::SchemeStart:
         if (is_ascii_alpha(c)) {
           state = State::Scheme;
@@ -206,7 +206,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         }
         break;
 
-      // https://url.spec.whatwg.org/#scheme-state
+      // URL Standard #scheme-state
       case State::Scheme: {
         // The scheme is the run of scheme bytes from the start, if a ":" ends it.
         std::ptrdiff_t end = pointer;
@@ -238,7 +238,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         break;
       }
 
-      // https://url.spec.whatwg.org/#no-scheme-state
+      // URL Standard #no-scheme-state
       case State::NoScheme:
         if (!base || (base->has_opaque_path() && c != '#')) {
           return fail(kInvalid);
@@ -261,7 +261,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         }
         break;
 
-      // https://url.spec.whatwg.org/#special-relative-or-authority-state
+      // URL Standard #special-relative-or-authority-state
       case State::SpecialRelativeOrAuthority:
         if (c == '/' && remaining().starts_with('/')) {
           state = State::SpecialAuthorityIgnoreSlashes;
@@ -272,7 +272,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         }
         break;
 
-      // https://url.spec.whatwg.org/#path-or-authority-state
+      // URL Standard #path-or-authority-state
       case State::PathOrAuthority:
         if (c == '/') {
           state = State::Authority;
@@ -282,7 +282,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         }
         break;
 
-      // https://url.spec.whatwg.org/#relative-state
+      // URL Standard #relative-state
       case State::Relative:
         url.scheme = base->scheme();
         url.special = base->is_special();
@@ -307,7 +307,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         }
         break;
 
-      // https://url.spec.whatwg.org/#relative-slash-state
+      // URL Standard #relative-slash-state
       case State::RelativeSlash:
         if (url.special && (c == '/' || c == '\\')) {
           state = State::SpecialAuthorityIgnoreSlashes;
@@ -320,7 +320,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         }
         break;
 
-      // https://url.spec.whatwg.org/#special-authority-slashes-state
+      // URL Standard #special-authority-slashes-state
       case State::SpecialAuthoritySlashes:
         state = State::SpecialAuthorityIgnoreSlashes;
         if (c == '/' && remaining().starts_with('/')) {
@@ -330,7 +330,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         }
         break;
 
-      // https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
+      // URL Standard #special-authority-ignore-slashes-state
       case State::SpecialAuthorityIgnoreSlashes:
         if (c != '/' && c != '\\') {
           state = State::Authority;
@@ -338,7 +338,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         }
         break;
 
-      // https://url.spec.whatwg.org/#authority-state
+      // URL Standard #authority-state
       case State::Authority: {
         // The authority runs to the first delimiter; what comes before its last "@" is user
         // info, whose first ":" parts user name and password (later "@"s and ":"s are encoded).
@@ -363,7 +363,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         break;
       }
 
-      // https://url.spec.whatwg.org/#host-state
+      // URL Standard #host-state
       case State::Host: {
         // The host runs to the end of the authority, or to a ":" outside brackets.
         bool inside_brackets = false;
@@ -393,7 +393,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         break;
       }
 
-      // https://url.spec.whatwg.org/#port-state
+      // URL Standard #port-state
       case State::Port: {
         const std::string_view digits =
             run_until(input, pointer, [](char ch) { return !is_ascii_digit(ch); });
@@ -420,7 +420,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         break;
       }
 
-      // https://url.spec.whatwg.org/#file-state
+      // URL Standard #file-state
       case State::File:
         url.scheme = "file";
         url.special = true;
@@ -454,7 +454,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         }
         break;
 
-      // https://url.spec.whatwg.org/#file-slash-state
+      // URL Standard #file-slash-state
       case State::FileSlash:
         if (c == '/' || c == '\\') {
           state = State::FileHost;
@@ -473,7 +473,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         }
         break;
 
-      // https://url.spec.whatwg.org/#file-host-state
+      // URL Standard #file-host-state
       case State::FileHost:
         if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
           --pointer;
@@ -497,7 +497,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         }
         break;
 
-      // https://url.spec.whatwg.org/#path-start-state
+      // URL Standard #path-start-state
       case State::PathStart:
         if (url.special) {
           state = State::Path;
@@ -518,7 +518,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         }
         break;
 
-      // https://url.spec.whatwg.org/#path-state
+      // URL Standard #path-state
       case State::Path:
         if (c == kEof || c == '/' || (url.special && c == '\\') || c == '?' || c == '#') {
           const bool at_slash = c == '/' || (url.special && c == '\\');
@@ -553,7 +553,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         }
         break;
 
-      // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
+      // URL Standard #cannot-be-a-base-url-path-state
       case State::OpaquePath:
         if (c == '?') {
           url.query.emplace();
@@ -571,7 +571,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         }
         break;
 
-      // https://url.spec.whatwg.org/#query-state
+      // URL Standard #query-state
       case State::Query:
         if (c == '#') {
           url.fragment.emplace();
@@ -582,7 +582,7 @@ Result<void> run_state_machine(std::string_view input, const Url* base, UrlRecor
         }
         break;
 
-      // https://url.spec.whatwg.org/#fragment-state
+      // URL Standard #fragment-state
       case State::Fragment:
         if (c != kEof) {
           encode_run(*url.fragment, EncodeSet::Fragment, [](char) { return false; });
@@ -636,7 +636,7 @@ Result<Url> finish_with_state_machine(std::string_view input, const PlainStop& s
   return serialize(record);
 }
 
-// https://url.spec.whatwg.org/#concept-url-parser (no blob URL entry: nothing here resolves blobs)
+// URL Standard #concept-url-parser (no blob URL entry: nothing here resolves blobs)
 Result<Url> Url::parse(std::string_view input, const Url* base) {
   PlainStop stop;
   if (std::optional<Url> plain = parse_plain_url(input, &stop)) {

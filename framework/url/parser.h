@@ -22,7 +22,7 @@ struct PlainStop {
   int port = -1;  // -1 when there is none (or it is the default)
 };
 
-// A shortcut through https://url.spec.whatwg.org/#concept-basic-url-parser for inputs of the
+// A shortcut through URL Standard #concept-basic-url-parser for inputs of the
 // shape "scheme://host[:port][/path][?query][#fragment]" (or "file:///path"), all ASCII with no
 // tab, newline or surrounding spaces, no user info, a host that is a plain domain, a decimal
 // IPv4 address as its serializer writes it, or an opaque host; path, query and fragment are

@@ -12,7 +12,7 @@ constexpr std::uint8_t bit(EncodeSet set) {
   return std::uint8_t{1} << static_cast<int>(set);
 }
 
-// https://url.spec.whatwg.org/#c0-control-percent-encode-set and the sets built on it below.
+// URL Standard #c0-control-percent-encode-set and the sets built on it below.
 constexpr bool in_c0_control_set(unsigned c) {
   return c < 0x20 || c > 0x7E;
 }

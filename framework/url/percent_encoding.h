@@ -7,7 +7,7 @@
 
 namespace fw::url {
 
-// The percent-encode sets of the URL Standard, https://url.spec.whatwg.org/#percent-encoded-bytes:
+// The percent-encode sets (URL Standard #percent-encoded-bytes):
 // #c0-control-percent-encode-set, #fragment-percent-encode-set, #query-percent-encode-set,
 // #special-query-percent-encode-set, #path-percent-encode-set, #userinfo-percent-encode-set,
 // #component-percent-encode-set, #application-x-www-form-urlencoded-percent-encode-set.
@@ -32,7 +32,7 @@ inline bool in_encode_set(unsigned char byte, EncodeSet set) {
   return (detail::kEncodeTable[byte] >> static_cast<int>(set)) & 1;
 }
 
-// https://url.spec.whatwg.org/#percent-encode
+// URL Standard #percent-encode
 // Appends `byte` to `out`, as "%XX" (upper-case hex) when it is in `set`. Every set holds all
 // bytes >= 0x80, so a UTF-8 sequence comes out as the escapes of its bytes; the input must
 // already be valid UTF-8.
@@ -43,10 +43,10 @@ inline void append_percent_encoded(std::string& out, unsigned char byte, EncodeS
     out += static_cast<char>(byte);
   }
 }
-// https://url.spec.whatwg.org/#string-utf-8-percent-encode
+// URL Standard #string-utf-8-percent-encode
 void append_percent_encoded(std::string& out, std::string_view bytes, EncodeSet set);
 
-// https://url.spec.whatwg.org/#percent-decode
+// URL Standard #percent-decode
 // Replaces every "%XX" with its byte; a "%" not followed by two hex digits stays as it is.
 std::string percent_decode(std::string_view input);
 

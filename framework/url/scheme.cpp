@@ -10,7 +10,7 @@ bool is_special_scheme(std::string_view scheme) {
   return std::ranges::find(special_schemes, scheme) != special_schemes.end();
 }
 
-// https://url.spec.whatwg.org/#default-port
+// URL Standard #default-port
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
   if (scheme == "http" || scheme == "ws") {
     return 80;

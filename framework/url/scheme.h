@@ -5,7 +5,7 @@
 
 namespace fw::url {
 
-// https://url.spec.whatwg.org/#special-scheme
+// URL Standard #special-scheme
 // The schemes the URL Standard parses with an authority and a hierarchical path of its own.
 inline constexpr std::array<std::string_view, 6> special_schemes = {"ftp",   "file", "http",
                                                                     "https", "ws",   "wss"};

@@ -44,7 +44,7 @@ std::string_view Url::hostname() const {
   return std::string_view(href_).substr(host_start_, host_end_ - host_start_);
 }
 
-// https://url.spec.whatwg.org/#dom-url-host
+// URL Standard #dom-url-host
 std::string Url::host() const {
   std::string out(hostname());
   if (port_) {
@@ -111,7 +111,7 @@ std::string with_delimiter(char delimiter, std::optional<std::string_view> compo
 
 }  // namespace
 
-// https://url.spec.whatwg.org/#dom-url-search and https://url.spec.whatwg.org/#dom-url-hash
+// URL Standard #dom-url-search and URL Standard #dom-url-hash
 std::string Url::search() const {
   return with_delimiter('?', query());
 }
@@ -120,8 +120,8 @@ std::string Url::hash() const {
   return with_delimiter('#', fragment());
 }
 
-// https://url.spec.whatwg.org/#concept-url-origin and
-// https://html.spec.whatwg.org/multipage/browsers.html#ascii-serialisation-of-an-origin
+// URL Standard #concept-url-origin and
+// HTML Standard #ascii-serialisation-of-an-origin
 std::string Url::origin() const {
   const std::string_view s = scheme();
   if (s == "blob") {

@@ -22,7 +22,7 @@ std::size_t UrlBuilder::serialized_size_bound(const UrlRecord& record) {
   return size;
 }
 
-// https://url.spec.whatwg.org/#concept-url-serializer
+// URL Standard #concept-url-serializer
 Url UrlBuilder::build(const UrlRecord& record) {
   Url url;
   std::string& href = url.href_;

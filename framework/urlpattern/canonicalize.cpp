@@ -75,7 +75,7 @@ bool is_ascii_hex_digit(char c) {
 
 }  // namespace
 
-// https://urlpattern.spec.whatwg.org/#canonicalize-a-protocol
+// URL Pattern Standard #canonicalize-a-protocol
 Result<std::string> canonicalize_protocol(std::string_view value) {
   if (value.empty())
     return std::string();
@@ -83,17 +83,17 @@ Result<std::string> canonicalize_protocol(std::string_view value) {
   return std::string(parsed.scheme());
 }
 
-// https://urlpattern.spec.whatwg.org/#canonicalize-a-username
+// URL Pattern Standard #canonicalize-a-username
 Result<std::string> canonicalize_username(std::string_view value) {
   return percent_encode_userinfo(value);
 }
 
-// https://urlpattern.spec.whatwg.org/#canonicalize-a-password
+// URL Pattern Standard #canonicalize-a-password
 Result<std::string> canonicalize_password(std::string_view value) {
   return percent_encode_userinfo(value);
 }
 
-// https://urlpattern.spec.whatwg.org/#canonicalize-a-hostname
+// URL Pattern Standard #canonicalize-a-hostname
 Result<std::string> canonicalize_hostname(std::string_view value) {
   if (value.empty())
     return std::string();
@@ -116,7 +116,7 @@ Result<std::string> canonicalize_hostname(std::string_view value) {
   return std::string(parsed.hostname());
 }
 
-// https://urlpattern.spec.whatwg.org/#canonicalize-an-ipv6-hostname
+// URL Pattern Standard #canonicalize-an-ipv6-hostname
 Result<std::string> canonicalize_ipv6_hostname(std::string_view value) {
   std::string out;
   out.reserve(value.size());
@@ -129,7 +129,7 @@ Result<std::string> canonicalize_ipv6_hostname(std::string_view value) {
   return out;
 }
 
-// https://urlpattern.spec.whatwg.org/#canonicalize-a-port
+// URL Pattern Standard #canonicalize-a-port
 Result<std::string> canonicalize_port(std::string_view value,
                                       std::optional<std::string_view> protocol) {
   if (value.empty())
@@ -155,12 +155,12 @@ Result<std::string> canonicalize_port(std::string_view value,
   return std::to_string(port);
 }
 
-// Without a protocol: https://urlpattern.spec.whatwg.org/#canonicalize-a-port
+// Without a protocol: URL Pattern Standard #canonicalize-a-port
 Result<std::string> canonicalize_port_pattern(std::string_view value) {
   return canonicalize_port(value, std::nullopt);
 }
 
-// https://urlpattern.spec.whatwg.org/#canonicalize-a-pathname
+// URL Pattern Standard #canonicalize-a-pathname
 Result<std::string> canonicalize_pathname(std::string_view value) {
   if (value.empty())
     return std::string();
@@ -176,7 +176,7 @@ Result<std::string> canonicalize_pathname(std::string_view value) {
   return out;
 }
 
-// https://urlpattern.spec.whatwg.org/#canonicalize-an-opaque-pathname
+// URL Pattern Standard #canonicalize-an-opaque-pathname
 Result<std::string> canonicalize_opaque_pathname(std::string_view value) {
   if (value.empty())
     return std::string();
@@ -189,7 +189,7 @@ Result<std::string> canonicalize_opaque_pathname(std::string_view value) {
   return out;
 }
 
-// https://urlpattern.spec.whatwg.org/#canonicalize-a-search
+// URL Pattern Standard #canonicalize-a-search
 Result<std::string> canonicalize_search(std::string_view value) {
   if (value.empty())
     return std::string();
@@ -199,7 +199,7 @@ Result<std::string> canonicalize_search(std::string_view value) {
   return std::string(parsed.query().value_or(""));
 }
 
-// https://urlpattern.spec.whatwg.org/#canonicalize-a-hash
+// URL Pattern Standard #canonicalize-a-hash
 Result<std::string> canonicalize_hash(std::string_view value) {
   if (value.empty())
     return std::string();

@@ -8,7 +8,7 @@
 
 namespace fw::urlpattern {
 
-// https://urlpattern.spec.whatwg.org/#compile-a-component
+// URL Pattern Standard #compile-a-component
 Result<Component> Component::compile(std::string_view input, Encoder encode,
                                      const Options& options) {
   FW_TRY(PartList parts, parse_pattern_string(input, options, encode));
@@ -35,7 +35,7 @@ bool Component::search(std::string_view input, std::span<Capture> captures) cons
   return kind_ == Kind::Regex ? regex_->match(input, captures) : parts_->match(input, captures);
 }
 
-// https://urlpattern.spec.whatwg.org/#create-a-component-match-result
+// URL Pattern Standard #create-a-component-match-result
 std::optional<Groups> Component::exec(std::string_view input) const {
   std::vector<Capture> captures(names_.size());
   if (!match(input, captures))
@@ -43,7 +43,7 @@ std::optional<Groups> Component::exec(std::string_view input) const {
   return groups_of(input, captures);
 }
 
-// https://urlpattern.spec.whatwg.org/#protocol-component-matches-a-special-scheme
+// URL Pattern Standard #protocol-component-matches-a-special-scheme
 bool matches_special_scheme(const Component& protocol) {
   return std::any_of(url::special_schemes.begin(), url::special_schemes.end(),
                      [&](std::string_view scheme) { return protocol.test(scheme); });

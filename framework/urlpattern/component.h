@@ -16,7 +16,7 @@
 
 namespace fw::urlpattern {
 
-// https://urlpattern.spec.whatwg.org/#component
+// URL Pattern Standard #component
 // One compiled component of a URL pattern (protocol, host name, path name, ...). Immutable;
 // copies share the compiled matcher.
 class Component {
@@ -59,7 +59,7 @@ class Component {
   std::optional<RegexMatcher> regex_;
 };
 
-// https://urlpattern.spec.whatwg.org/#protocol-component-matches-a-special-scheme
+// URL Pattern Standard #protocol-component-matches-a-special-scheme
 // Whether a compiled protocol component accepts one of the special schemes.
 bool matches_special_scheme(const Component& protocol);
 

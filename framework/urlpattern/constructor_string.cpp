@@ -8,7 +8,7 @@
 namespace fw::urlpattern {
 namespace {
 
-// https://urlpattern.spec.whatwg.org/#constructor-string-parser-state
+// URL Pattern Standard #constructor-string-parser-state
 enum class State {
   Init,
   Protocol,
@@ -31,13 +31,13 @@ bool is_one_of(State state, std::initializer_list<State> states) {
   return false;
 }
 
-// https://urlpattern.spec.whatwg.org/#constructor-string-parser
+// URL Pattern Standard #constructor-string-parser
 class ConstructorStringParser {
  public:
   ConstructorStringParser(std::u32string input, std::vector<Token> tokens)
       : input_(std::move(input)), tokens_(std::move(tokens)) {}
 
-  // https://urlpattern.spec.whatwg.org/#parse-a-constructor-string
+  // URL Pattern Standard #parse-a-constructor-string
   Result<UrlPatternInit> run() {
     while (token_index_ < tokens_.size()) {
       token_increment_ = 1;
@@ -88,12 +88,12 @@ class ConstructorStringParser {
  private:
   Result<void> step() {
     switch (state_) {
-      // https://urlpattern.spec.whatwg.org/#constructor-string-parser-state-init
+      // URL Pattern Standard #constructor-string-parser-state-init
       case State::Init:
         if (is_protocol_suffix())
           rewind_and_set_state(State::Protocol);
         break;
-      // https://urlpattern.spec.whatwg.org/#constructor-string-parser-state-protocol
+      // URL Pattern Standard #constructor-string-parser-state-protocol
       case State::Protocol:
         if (is_protocol_suffix()) {
           FW_CHECK(compute_protocol_matches_special_scheme());
@@ -108,7 +108,7 @@ class ConstructorStringParser {
           change_state(next, skip);
         }
         break;
-      // https://urlpattern.spec.whatwg.org/#constructor-string-parser-state-authority
+      // URL Pattern Standard #constructor-string-parser-state-authority
       case State::Authority:
         if (is_identity_terminator()) {
           rewind_and_set_state(State::Username);
@@ -116,7 +116,7 @@ class ConstructorStringParser {
           rewind_and_set_state(State::Hostname);
         }
         break;
-      // https://urlpattern.spec.whatwg.org/#constructor-string-parser-state-username
+      // URL Pattern Standard #constructor-string-parser-state-username
       case State::Username:
         if (is_password_prefix()) {
           change_state(State::Password, 1);
@@ -124,12 +124,12 @@ class ConstructorStringParser {
           change_state(State::Hostname, 1);
         }
         break;
-      // https://urlpattern.spec.whatwg.org/#constructor-string-parser-state-password
+      // URL Pattern Standard #constructor-string-parser-state-password
       case State::Password:
         if (is_identity_terminator())
           change_state(State::Hostname, 1);
         break;
-      // https://urlpattern.spec.whatwg.org/#constructor-string-parser-state-hostname
+      // URL Pattern Standard #constructor-string-parser-state-hostname
       case State::Hostname:
         if (is_ipv6_open()) {
           ++ipv6_bracket_depth_;
@@ -145,7 +145,7 @@ class ConstructorStringParser {
           change_state(State::Hash, 1);
         }
         break;
-      // https://urlpattern.spec.whatwg.org/#constructor-string-parser-state-port
+      // URL Pattern Standard #constructor-string-parser-state-port
       case State::Port:
         if (is_pathname_start()) {
           change_state(State::Pathname, 0);
@@ -155,7 +155,7 @@ class ConstructorStringParser {
           change_state(State::Hash, 1);
         }
         break;
-      // https://urlpattern.spec.whatwg.org/#constructor-string-parser-state-pathname
+      // URL Pattern Standard #constructor-string-parser-state-pathname
       case State::Pathname:
         if (is_search_prefix()) {
           change_state(State::Search, 1);
@@ -163,14 +163,14 @@ class ConstructorStringParser {
           change_state(State::Hash, 1);
         }
         break;
-      // https://urlpattern.spec.whatwg.org/#constructor-string-parser-state-search
+      // URL Pattern Standard #constructor-string-parser-state-search
       case State::Search:
         if (is_hash_prefix())
           change_state(State::Hash, 1);
         break;
-      // https://urlpattern.spec.whatwg.org/#constructor-string-parser-state-hash
+      // URL Pattern Standard #constructor-string-parser-state-hash
       case State::Hash:
-      // https://urlpattern.spec.whatwg.org/#constructor-string-parser-state-done
+      // URL Pattern Standard #constructor-string-parser-state-done
       case State::Done:
         break;
     }
@@ -200,7 +200,7 @@ class ConstructorStringParser {
     }
   }
 
-  // https://urlpattern.spec.whatwg.org/#change-state
+  // URL Pattern Standard #change-state
   void change_state(State new_state, std::size_t skip) {
     if (auto* component = field(state_))
       *component = make_component_string();
@@ -229,23 +229,23 @@ class ConstructorStringParser {
     token_increment_ = 0;
   }
 
-  // https://urlpattern.spec.whatwg.org/#rewind
+  // URL Pattern Standard #rewind
   void rewind() {
     token_index_ = component_start_;
     token_increment_ = 0;
   }
-  // https://urlpattern.spec.whatwg.org/#rewind-and-set-state
+  // URL Pattern Standard #rewind-and-set-state
   void rewind_and_set_state(State state) {
     rewind();
     state_ = state;
   }
 
-  // https://urlpattern.spec.whatwg.org/#get-a-safe-token
+  // URL Pattern Standard #get-a-safe-token
   const Token& safe_token(std::size_t index) const {
     return index < tokens_.size() ? tokens_[index] : tokens_.back();
   }
 
-  // https://urlpattern.spec.whatwg.org/#is-a-non-special-pattern-char
+  // URL Pattern Standard #is-a-non-special-pattern-char
   // The token at `index` is `value` written as a plain character (not a pattern syntax token).
   bool is_non_special_pattern_char(std::size_t index, std::string_view value) const {
     const Token& token = safe_token(index);
@@ -255,22 +255,22 @@ class ConstructorStringParser {
            token.type == TokenType::InvalidChar;
   }
 
-  // https://urlpattern.spec.whatwg.org/#is-a-protocol-suffix
+  // URL Pattern Standard #is-a-protocol-suffix
   bool is_protocol_suffix() const { return is_non_special_pattern_char(token_index_, ":"); }
-  // https://urlpattern.spec.whatwg.org/#next-is-authority-slashes
+  // URL Pattern Standard #next-is-authority-slashes
   bool next_is_authority_slashes() const {
     return is_non_special_pattern_char(token_index_ + 1, "/") &&
            is_non_special_pattern_char(token_index_ + 2, "/");
   }
-  // https://urlpattern.spec.whatwg.org/#is-an-identity-terminator
+  // URL Pattern Standard #is-an-identity-terminator
   bool is_identity_terminator() const { return is_non_special_pattern_char(token_index_, "@"); }
-  // https://urlpattern.spec.whatwg.org/#is-a-password-prefix
+  // URL Pattern Standard #is-a-password-prefix
   bool is_password_prefix() const { return is_non_special_pattern_char(token_index_, ":"); }
-  // https://urlpattern.spec.whatwg.org/#is-a-port-prefix
+  // URL Pattern Standard #is-a-port-prefix
   bool is_port_prefix() const { return is_non_special_pattern_char(token_index_, ":"); }
-  // https://urlpattern.spec.whatwg.org/#is-a-pathname-start
+  // URL Pattern Standard #is-a-pathname-start
   bool is_pathname_start() const { return is_non_special_pattern_char(token_index_, "/"); }
-  // https://urlpattern.spec.whatwg.org/#is-a-search-prefix
+  // URL Pattern Standard #is-a-search-prefix
   // "?" also starts the search when it cannot be a modifier of what precedes it.
   bool is_search_prefix() const {
     if (is_non_special_pattern_char(token_index_, "?"))
@@ -283,25 +283,25 @@ class ConstructorStringParser {
     return previous != TokenType::Name && previous != TokenType::Regexp &&
            previous != TokenType::Close && previous != TokenType::Asterisk;
   }
-  // https://urlpattern.spec.whatwg.org/#is-a-hash-prefix
+  // URL Pattern Standard #is-a-hash-prefix
   bool is_hash_prefix() const { return is_non_special_pattern_char(token_index_, "#"); }
-  // https://urlpattern.spec.whatwg.org/#is-a-group-open
+  // URL Pattern Standard #is-a-group-open
   bool is_group_open() const { return tokens_[token_index_].type == TokenType::Open; }
-  // https://urlpattern.spec.whatwg.org/#is-a-group-close
+  // URL Pattern Standard #is-a-group-close
   bool is_group_close() const { return tokens_[token_index_].type == TokenType::Close; }
-  // https://urlpattern.spec.whatwg.org/#is-an-ipv6-open
+  // URL Pattern Standard #is-an-ipv6-open
   bool is_ipv6_open() const { return is_non_special_pattern_char(token_index_, "["); }
-  // https://urlpattern.spec.whatwg.org/#is-an-ipv6-close
+  // URL Pattern Standard #is-an-ipv6-close
   bool is_ipv6_close() const { return is_non_special_pattern_char(token_index_, "]"); }
 
-  // https://urlpattern.spec.whatwg.org/#make-a-component-string
+  // URL Pattern Standard #make-a-component-string
   std::string make_component_string() const {
     const std::size_t begin = safe_token(component_start_).index;
     const std::size_t end = tokens_[token_index_].index;
     return to_utf8(std::u32string_view(input_).substr(begin, end - begin));
   }
 
-  // https://urlpattern.spec.whatwg.org/#compute-protocol-matches-a-special-scheme-flag
+  // URL Pattern Standard #compute-protocol-matches-a-special-scheme-flag
   Result<void> compute_protocol_matches_special_scheme() {
     FW_TRY(Component protocol,
            Component::compile(make_component_string(), canonicalize_protocol, default_options()));
@@ -323,7 +323,7 @@ class ConstructorStringParser {
 
 }  // namespace
 
-// https://urlpattern.spec.whatwg.org/#parse-a-constructor-string
+// URL Pattern Standard #parse-a-constructor-string
 Result<UrlPatternInit> parse_constructor_string(std::string_view input) {
   std::u32string code_points = to_code_points(input);
   FW_TRY(std::vector<Token> tokens, tokenize(code_points, TokenizePolicy::Lenient));

@@ -7,7 +7,7 @@
 
 namespace fw::urlpattern {
 
-// https://urlpattern.spec.whatwg.org/#parse-a-constructor-string
+// URL Pattern Standard #parse-a-constructor-string
 // Splits a pattern written as one string ("https://*.example.com/:path*") into its components'
 // pattern strings. Components the string does not reach stay absent.
 Result<UrlPatternInit> parse_constructor_string(std::string_view input);

@@ -27,22 +27,22 @@ char32_t first_code_point(std::string_view text) {
 
 }  // namespace
 
-// https://urlpattern.spec.whatwg.org/#generate-a-segment-wildcard-regexp
+// URL Pattern Standard #generate-a-segment-wildcard-regexp
 std::string segment_wildcard_regexp(const Options& options) {
   return "[^" + escape_regexp_string(options.delimiter) + "]+?";
 }
 
-// https://urlpattern.spec.whatwg.org/#escape-a-regexp-string
+// URL Pattern Standard #escape-a-regexp-string
 std::string escape_regexp_string(std::string_view input) {
   return escape(input, ".+*?^${}()[]|/\\");
 }
 
-// https://urlpattern.spec.whatwg.org/#escape-a-pattern-string
+// URL Pattern Standard #escape-a-pattern-string
 std::string escape_pattern_string(std::string_view input) {
   return escape(input, "+*?:{}()\\");
 }
 
-// https://urlpattern.spec.whatwg.org/#convert-a-modifier-to-a-string
+// URL Pattern Standard #convert-a-modifier-to-a-string
 std::string_view modifier_text(Modifier modifier) {
   switch (modifier) {
     case Modifier::ZeroOrMore:
@@ -57,7 +57,7 @@ std::string_view modifier_text(Modifier modifier) {
   return "";
 }
 
-// https://urlpattern.spec.whatwg.org/#generate-a-regular-expression-and-name-list
+// URL Pattern Standard #generate-a-regular-expression-and-name-list
 RegexpAndNames generate_regexp(const PartList& parts, const Options& options) {
   RegexpAndNames out;
   std::string& re = out.regexp;
@@ -109,7 +109,7 @@ RegexpAndNames generate_regexp(const PartList& parts, const Options& options) {
   return out;
 }
 
-// https://urlpattern.spec.whatwg.org/#generate-a-pattern-string
+// URL Pattern Standard #generate-a-pattern-string
 std::string generate_pattern_string(const PartList& parts, const Options& options) {
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) {

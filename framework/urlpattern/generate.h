@@ -8,7 +8,7 @@
 
 namespace fw::urlpattern {
 
-// https://urlpattern.spec.whatwg.org/#full-wildcard-regexp-value
+// URL Pattern Standard #full-wildcard-regexp-value
 inline constexpr std::string_view full_wildcard_regexp = ".*";
 
 // "[^<delimiter>]+?": one segment, at least one code point.

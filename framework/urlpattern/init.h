@@ -5,7 +5,7 @@
 
 namespace fw::urlpattern {
 
-// https://urlpattern.spec.whatwg.org/#dictdef-urlpatterninit
+// URL Pattern Standard #dictdef-urlpatterninit
 // The dictionary form of a URL pattern or of an input: each component given separately; absent
 // components are wildcards in a pattern and come from `base_url` where it supplies them.
 struct UrlPatternInit {

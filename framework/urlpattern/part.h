@@ -8,12 +8,12 @@
 
 namespace fw::urlpattern {
 
-// https://urlpattern.spec.whatwg.org/#part-type
+// URL Pattern Standard #part-type
 enum class PartType { FixedText, Regexp, SegmentWildcard, FullWildcard };
-// https://urlpattern.spec.whatwg.org/#part-modifier
+// URL Pattern Standard #part-modifier
 enum class Modifier { None, Optional, ZeroOrMore, OneOrMore };
 
-// https://urlpattern.spec.whatwg.org/#part
+// URL Pattern Standard #part
 // One piece of a parsed component pattern.
 struct Part {
   PartType type = PartType::FixedText;
@@ -26,7 +26,7 @@ struct Part {
 
 using PartList = std::vector<Part>;
 
-// https://urlpattern.spec.whatwg.org/#options
+// URL Pattern Standard #options
 // How one component's pattern is read: the code point that ends a segment ("/" in paths, "." in
 // host names), the one that a group may take as its implicit prefix, and case folding.
 struct Options {
@@ -35,20 +35,20 @@ struct Options {
   bool ignore_case = false;
 };
 
-// https://urlpattern.spec.whatwg.org/#default-options
+// URL Pattern Standard #default-options
 inline Options default_options() {
   return {};
 }
-// https://urlpattern.spec.whatwg.org/#hostname-options
+// URL Pattern Standard #hostname-options
 inline Options hostname_options() {
   return {".", "", false};
 }
-// https://urlpattern.spec.whatwg.org/#pathname-options
+// URL Pattern Standard #pathname-options
 inline Options pathname_options() {
   return {"/", "/", false};
 }
 
-// https://urlpattern.spec.whatwg.org/#encoding-callback
+// URL Pattern Standard #encoding-callback
 // Canonicalises the fixed text of one component; fails on text no URL could hold.
 using Encoder = Result<std::string> (*)(std::string_view);
 

@@ -9,7 +9,7 @@
 namespace fw::urlpattern {
 namespace {
 
-// https://urlpattern.spec.whatwg.org/#pattern-parser
+// URL Pattern Standard #pattern-parser
 class PatternParser {
  public:
   PatternParser(std::vector<Token> tokens, const Options& options, Encoder encode)
@@ -18,7 +18,7 @@ class PatternParser {
         encode_(encode),
         segment_wildcard_regexp_(segment_wildcard_regexp(options)) {}
 
-  // https://urlpattern.spec.whatwg.org/#parse-a-pattern-string
+  // URL Pattern Standard #parse-a-pattern-string
   Result<PartList> run() {
     while (index_ < tokens_.size()) {
       const Token* char_token = try_consume(TokenType::Char);
@@ -59,18 +59,18 @@ class PatternParser {
   }
 
  private:
-  // https://urlpattern.spec.whatwg.org/#try-to-consume-a-token
+  // URL Pattern Standard #try-to-consume-a-token
   const Token* try_consume(TokenType type) {
     if (tokens_[index_].type != type)
       return nullptr;
     return &tokens_[index_++];
   }
-  // https://urlpattern.spec.whatwg.org/#try-to-consume-a-modifier-token
+  // URL Pattern Standard #try-to-consume-a-modifier-token
   const Token* try_consume_modifier() {
     const Token* token = try_consume(TokenType::OtherModifier);
     return token ? token : try_consume(TokenType::Asterisk);
   }
-  // https://urlpattern.spec.whatwg.org/#try-to-consume-a-regexp-or-wildcard-token
+  // URL Pattern Standard #try-to-consume-a-regexp-or-wildcard-token
   // A "*" after a name is a modifier, not a wildcard.
   const Token* try_consume_regexp_or_wildcard(const Token* name_token) {
     const Token* token = try_consume(TokenType::Regexp);
@@ -78,14 +78,14 @@ class PatternParser {
       token = try_consume(TokenType::Asterisk);
     return token;
   }
-  // https://urlpattern.spec.whatwg.org/#consume-a-required-token
+  // URL Pattern Standard #consume-a-required-token
   Result<void> consume_required(TokenType type) {
     if (try_consume(type))
       return success();
     return fail("invalid URL pattern: unexpected token at position " +
                 std::to_string(tokens_[index_].index));
   }
-  // https://urlpattern.spec.whatwg.org/#consume-text
+  // URL Pattern Standard #consume-text
   std::string consume_text() {
     std::string text;
     for (;;) {
@@ -98,7 +98,7 @@ class PatternParser {
     }
   }
 
-  // https://urlpattern.spec.whatwg.org/#maybe-add-a-part-from-the-pending-fixed-value
+  // URL Pattern Standard #maybe-add-a-part-from-the-pending-fixed-value
   Result<void> maybe_add_part_from_pending_fixed_value() {
     if (pending_fixed_value_.empty())
       return success();
@@ -108,7 +108,7 @@ class PatternParser {
     return success();
   }
 
-  // https://urlpattern.spec.whatwg.org/#add-a-part
+  // URL Pattern Standard #add-a-part
   Result<void> add_part(const std::string& prefix, const Token* name_token,
                         const Token* regexp_or_wildcard, const std::string& suffix,
                         const Token* modifier_token) {
@@ -152,7 +152,7 @@ class PatternParser {
       regexp_value.clear();
     }
     std::string name = name_token ? name_token->value : std::to_string(next_numeric_name_++);
-    // https://urlpattern.spec.whatwg.org/#is-a-duplicate-name
+    // URL Pattern Standard #is-a-duplicate-name
     const bool duplicate = std::any_of(parts_.begin(), parts_.end(),
                                        [&](const Part& part) { return part.name == name; });
     if (duplicate)
@@ -176,7 +176,7 @@ class PatternParser {
 
 }  // namespace
 
-// https://urlpattern.spec.whatwg.org/#parse-a-pattern-string
+// URL Pattern Standard #parse-a-pattern-string
 Result<PartList> parse_pattern_string(std::string_view input, const Options& options,
                                       Encoder encode) {
   FW_TRY(std::vector<Token> tokens, tokenize(to_code_points(input), TokenizePolicy::Strict));

@@ -7,7 +7,7 @@
 
 namespace fw::urlpattern {
 
-// https://urlpattern.spec.whatwg.org/#parse-a-pattern-string
+// URL Pattern Standard #parse-a-pattern-string
 // Parses one component's pattern string into parts; fixed text goes through `encode`.
 Result<PartList> parse_pattern_string(std::string_view input, const Options& options,
                                       Encoder encode);

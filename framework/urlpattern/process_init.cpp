@@ -8,12 +8,12 @@
 namespace fw::urlpattern {
 namespace {
 
-// https://urlpattern.spec.whatwg.org/#process-a-base-url-string
+// URL Pattern Standard #process-a-base-url-string
 std::string base_url_string(std::string_view value, InitType type) {
   return type == InitType::Pattern ? escape_pattern_string(value) : std::string(value);
 }
 
-// https://urlpattern.spec.whatwg.org/#is-an-absolute-pathname
+// URL Pattern Standard #is-an-absolute-pathname
 bool is_absolute_pathname(std::string_view input, InitType type) {
   if (input.empty())
     return false;
@@ -32,7 +32,7 @@ std::string strip_leading(std::string_view value, char c) {
 
 // The process-...-for-init algorithms, as
 // What the algorithms that process one component for an init share, e.g.
-// https://urlpattern.spec.whatwg.org/#process-protocol-for-init
+// URL Pattern Standard #process-protocol-for-init
 Result<std::string> process_component(std::string value, InitType type,
                                       Result<std::string> (*canonicalize)(std::string_view)) {
   if (type == InitType::Pattern)
@@ -42,7 +42,7 @@ Result<std::string> process_component(std::string value, InitType type,
 
 }  // namespace
 
-// https://urlpattern.spec.whatwg.org/#process-a-urlpatterninit
+// URL Pattern Standard #process-a-urlpatterninit
 Result<UrlPatternInit> process_init(const UrlPatternInit& init, InitType type) {
   UrlPatternInit result;
   if (type == InitType::Url) {

@@ -9,12 +9,12 @@ bool is_ascii(char32_t c) {
   return c < 0x80;
 }
 
-// https://urlpattern.spec.whatwg.org/#tokenizer
+// URL Pattern Standard #tokenizer
 class Tokenizer {
  public:
   Tokenizer(std::u32string_view input, TokenizePolicy policy) : input_(input), policy_(policy) {}
 
-  // https://urlpattern.spec.whatwg.org/#tokenize
+  // URL Pattern Standard #tokenize
   Result<std::vector<Token>> run() {
     while (index_ < input_.size()) {
       seek_and_get_next_code_point(index_);
@@ -50,31 +50,31 @@ class Tokenizer {
   }
 
  private:
-  // https://urlpattern.spec.whatwg.org/#get-the-next-code-point
+  // URL Pattern Standard #get-the-next-code-point
   void get_next_code_point() { code_point_ = input_[next_index_++]; }
-  // https://urlpattern.spec.whatwg.org/#seek-and-get-the-next-code-point
+  // URL Pattern Standard #seek-and-get-the-next-code-point
   void seek_and_get_next_code_point(std::size_t index) {
     next_index_ = index;
     get_next_code_point();
   }
 
-  // https://urlpattern.spec.whatwg.org/#add-a-token
+  // URL Pattern Standard #add-a-token
   void add_token(TokenType type, std::size_t next_position, std::size_t value_position,
                  std::size_t value_length) {
     tokens_.push_back({type, index_, to_utf8(input_.substr(value_position, value_length))});
     index_ = next_position;
   }
-  // https://urlpattern.spec.whatwg.org/#add-a-token-with-default-length
+  // URL Pattern Standard #add-a-token-with-default-length
   void add_token_with_default_length(TokenType type, std::size_t next_position,
                                      std::size_t value_position) {
     add_token(type, next_position, value_position, next_position - value_position);
   }
-  // https://urlpattern.spec.whatwg.org/#add-a-token-with-default-position-and-length
+  // URL Pattern Standard #add-a-token-with-default-position-and-length
   void add_token_with_default_position_and_length(TokenType type) {
     add_token_with_default_length(type, next_index_, index_);
   }
 
-  // https://urlpattern.spec.whatwg.org/#process-a-tokenizing-error
+  // URL Pattern Standard #process-a-tokenizing-error
   Result<void> tokenizing_error(std::size_t next_position, std::size_t value_position) {
     if (policy_ == TokenizePolicy::Strict) {
       return fail("invalid URL pattern: unexpected character at position " +
@@ -84,7 +84,7 @@ class Tokenizer {
     return success();
   }
 
-  // A step of https://urlpattern.spec.whatwg.org/#tokenize
+  // A step of URL Pattern Standard #tokenize
   // "\" followed by the code point it escapes; a trailing "\" escapes nothing.
   Result<void> escaped_char() {
     if (index_ == input_.size() - 1)
@@ -95,7 +95,7 @@ class Tokenizer {
     return success();
   }
 
-  // A step of https://urlpattern.spec.whatwg.org/#tokenize
+  // A step of URL Pattern Standard #tokenize
   // ":" followed by the longest run of name code points.
   Result<void> name() {
     std::size_t position = next_index_;
@@ -112,7 +112,7 @@ class Tokenizer {
     return success();
   }
 
-  // A step of https://urlpattern.spec.whatwg.org/#tokenize
+  // A step of URL Pattern Standard #tokenize
   // "(" up to the matching ")". Only ASCII is allowed inside, a group may not start with "?",
   // and nested groups must be non-capturing ("(?").
   Result<void> regexp() {

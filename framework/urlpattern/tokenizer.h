@@ -9,7 +9,7 @@
 
 namespace fw::urlpattern {
 
-// https://urlpattern.spec.whatwg.org/#token-type
+// URL Pattern Standard #token-type
 enum class TokenType {
   Open,           // "{"
   Close,          // "}"
@@ -23,14 +23,14 @@ enum class TokenType {
   InvalidChar,  // lenient tokenizing only: a code point that starts no valid token
 };
 
-// https://urlpattern.spec.whatwg.org/#token
+// URL Pattern Standard #token
 struct Token {
   TokenType type = TokenType::End;
   std::size_t index = 0;  // position in the input, in code points
   std::string value;      // UTF-8
 };
 
-// https://urlpattern.spec.whatwg.org/#tokenize-policy
+// URL Pattern Standard #tokenize-policy
 enum class TokenizePolicy { Strict, Lenient };
 
 // Splits a pattern string into tokens, as the URL Pattern Standard's tokenizer does. Under the

@@ -82,7 +82,7 @@ std::string to_utf8(std::u32string_view code_points) {
   return out;
 }
 
-// https://urlpattern.spec.whatwg.org/#is-a-valid-name-code-point
+// URL Pattern Standard #is-a-valid-name-code-point
 bool is_valid_name_code_point(char32_t cp, bool first) {
   if (cp == U'$' || cp == U'_')
     return true;

@@ -8,7 +8,7 @@
 namespace fw::urlpattern {
 namespace {
 
-// https://urlpattern.spec.whatwg.org/#hostname-pattern-is-an-ipv6-address
+// URL Pattern Standard #hostname-pattern-is-an-ipv6-address
 bool is_ipv6_hostname_pattern(std::string_view input) {
   if (input.size() < 2)
     return false;
@@ -22,7 +22,7 @@ bool is_default_port(std::string_view protocol, std::string_view port) {
 
 }  // namespace
 
-// https://urlpattern.spec.whatwg.org/#url-pattern-create
+// URL Pattern Standard #url-pattern-create
 Result<UrlPattern> UrlPattern::create(std::string_view input,
                                       std::optional<std::string_view> base_url,
                                       UrlPatternOptions options) {
@@ -36,7 +36,7 @@ Result<UrlPattern> UrlPattern::create(std::string_view input,
   return create(init, options);
 }
 
-// https://urlpattern.spec.whatwg.org/#url-pattern-create
+// URL Pattern Standard #url-pattern-create
 Result<UrlPattern> UrlPattern::create(const UrlPatternInit& init, UrlPatternOptions options) {
   FW_TRY(UrlPatternInit processed, process_init(init, InitType::Pattern));
   for (auto* component :
@@ -78,7 +78,7 @@ Result<UrlPattern> UrlPattern::create(const UrlPatternInit& init, UrlPatternOpti
   return pattern;
 }
 
-// https://urlpattern.spec.whatwg.org/#url-pattern-has-regexp-groups
+// URL Pattern Standard #url-pattern-has-regexp-groups
 bool UrlPattern::has_regexp_groups() const {
   for (const Component& component : components_) {
     if (component.has_regexp_groups())
@@ -87,7 +87,7 @@ bool UrlPattern::has_regexp_groups() const {
   return false;
 }
 
-// https://urlpattern.spec.whatwg.org/#url-pattern-match
+// URL Pattern Standard #url-pattern-match
 std::optional<url::Url> UrlPattern::parse_input(std::string_view input,
                                                 std::optional<std::string_view> base_url) {
   std::optional<url::Url> base;
@@ -114,7 +114,7 @@ UrlPattern::Parts UrlPattern::parts_of(const url::Url& url, std::string& port) {
                port,         url.path(),     url.query().value_or(""), url.fragment().value_or("")};
 }
 
-// https://urlpattern.spec.whatwg.org/#url-pattern-match
+// URL Pattern Standard #url-pattern-match
 bool UrlPattern::test_parts(const Parts& parts) const {
   for (std::size_t i = 0; i < components_.size(); ++i) {
     if (!components_[i].test(parts[i]))
@@ -123,7 +123,7 @@ bool UrlPattern::test_parts(const Parts& parts) const {
   return true;
 }
 
-// https://urlpattern.spec.whatwg.org/#url-pattern-match
+// URL Pattern Standard #url-pattern-match
 std::optional<UrlPatternResult> UrlPattern::exec_parts(const Parts& parts) const {
   UrlPatternResult result;
   ComponentResult* outs[] = {&result.protocol, &result.username, &result.password, &result.hostname,

@@ -14,12 +14,12 @@
 
 namespace fw::urlpattern {
 
-// https://urlpattern.spec.whatwg.org/#dictdef-urlpatternoptions
+// URL Pattern Standard #dictdef-urlpatternoptions
 struct UrlPatternOptions {
   bool ignore_case = false;  // for the path name, search and hash
 };
 
-// https://urlpattern.spec.whatwg.org/#dictdef-urlpatterncomponentresult
+// URL Pattern Standard #dictdef-urlpatterncomponentresult
 // What one component of a matched input held, with its groups in pattern order; a group that
 // took no part in the match has no value.
 struct ComponentResult {
@@ -27,12 +27,12 @@ struct ComponentResult {
   std::vector<std::pair<std::string, std::optional<std::string>>> groups;
 };
 
-// https://urlpattern.spec.whatwg.org/#dictdef-urlpatternresult
+// URL Pattern Standard #dictdef-urlpatternresult
 struct UrlPatternResult {
   ComponentResult protocol, username, password, hostname, port, pathname, search, hash;
 };
 
-// https://urlpattern.spec.whatwg.org/#url-pattern
+// URL Pattern Standard #url-pattern
 // A URL pattern as the URL Pattern Standard defines it: eight component patterns, compiled once.
 // Immutable; safe to share between threads.
 class UrlPattern {

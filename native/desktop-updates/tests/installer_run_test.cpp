@@ -6,48 +6,31 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
+
+#include "framework/os/testing/scratch_folder.h"
 
 namespace tolvan {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch folder of its own, removed with everything in it.
-class Scratch {
- public:
-  Scratch() {
-    std::random_device random;
-    do {
-      path_ = fs::temp_directory_path() / ("installer-run-" + std::to_string(random()));
-    } while (!fs::create_directory(path_));
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
+// A downloaded file in `folder`: written without any execute bit, as the download writes it.
+fs::path downloaded_file(const fw::os::testing::ScratchFolder& folder, const std::string& name,
+                         const std::string& content) {
+  const fs::path file = folder.path() / name;
+  std::ofstream(file, std::ios::binary) << content;
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  return file;
+}
 
-  // A downloaded file: written without any execute bit, as the download writes it.
-  fs::path file(const std::string& name, const std::string& content) const {
-    const fs::path file = path_ / name;
-    std::ofstream(file, std::ios::binary) << content;
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-    return file;
-  }
-
-  std::string read(const std::string& name) const {
-    std::ifstream in(path_ / name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  fs::path path_;
-};
+std::string read_file(const fw::os::testing::ScratchFolder& folder, const std::string& name) {
+  std::ifstream in(folder.path() / name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 struct RunCase {
   const char* name;
@@ -74,8 +57,8 @@ class RunWindowsInstaller : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(RunWindowsInstaller, ReportsTheInstallersEnd) {
   const RunCase& c = GetParam();
-  Scratch scratch;
-  const auto installer = scratch.file(c.name, c.installer);
+  fw::os::testing::ScratchFolder scratch;
+  const auto installer = downloaded_file(scratch, c.name, c.installer);
   const auto ran = run_windows_installer(installer);
   if (c.error == nullptr) {
     EXPECT_TRUE(ran.ok()) << ran.error();
@@ -90,7 +73,7 @@ TEST_P(RunWindowsInstaller, ReportsTheInstallersEnd) {
 INSTANTIATE_TEST_SUITE_P(Installers, RunWindowsInstaller, ::testing::ValuesIn(run_cases));
 
 TEST(RunWindowsInstaller, MissingFileFailsWithTheSystemsText) {
-  Scratch scratch;
+  fw::os::testing::ScratchFolder scratch;
   const auto ran = run_windows_installer(scratch.path() / "gone.exe");
   ASSERT_FALSE(ran.ok());
   EXPECT_EQ(ran.error(),
@@ -100,13 +83,14 @@ TEST(RunWindowsInstaller, MissingFileFailsWithTheSystemsText) {
 // The installer sees exactly one argument "/S", this process's environment and working folder,
 // and no descriptor of ours beyond the standard three, even one without close-on-exec.
 TEST(RunWindowsInstaller, GetsOnlySilentFlagEnvironmentAndFolder) {
-  Scratch scratch;
-  const auto installer = scratch.file("record.exe",
-                                      "#!/bin/sh\n"
-                                      "out=\"$INSTALLER_TEST_OUT\"\n"
-                                      "printf '%s\\n' \"$#\" \"$@\" > \"$out/args\"\n"
-                                      "pwd > \"$out/cwd\"\n"
-                                      "ls /proc/self/fd | sort -n | tr '\\n' ' ' > \"$out/fds\"\n");
+  fw::os::testing::ScratchFolder scratch;
+  const auto installer =
+      downloaded_file(scratch, "record.exe",
+                      "#!/bin/sh\n"
+                      "out=\"$INSTALLER_TEST_OUT\"\n"
+                      "printf '%s\\n' \"$#\" \"$@\" > \"$out/args\"\n"
+                      "pwd > \"$out/cwd\"\n"
+                      "ls /proc/self/fd | sort -n | tr '\\n' ' ' > \"$out/fds\"\n");
   const fs::path previous = fs::current_path();
   fs::current_path(scratch.path());
   ASSERT_EQ(setenv("INSTALLER_TEST_OUT", scratch.path().c_str(), 1), 0);
@@ -117,16 +101,16 @@ TEST(RunWindowsInstaller, GetsOnlySilentFlagEnvironmentAndFolder) {
   std::fclose(leaked);
   fs::current_path(previous);
   ASSERT_TRUE(ran.ok()) << ran.error();
-  EXPECT_EQ(scratch.read("args"), "1\n/S\n");
-  EXPECT_EQ(scratch.read("cwd"), fs::canonical(scratch.path()).string() + "\n");
+  EXPECT_EQ(read_file(scratch, "args"), "1\n/S\n");
+  EXPECT_EQ(read_file(scratch, "cwd"), fs::canonical(scratch.path()).string() + "\n");
   // ls itself holds one more descriptor while it lists them.
-  EXPECT_EQ(scratch.read("fds"), "0 1 2 3 ");
+  EXPECT_EQ(read_file(scratch, "fds"), "0 1 2 3 ");
 }
 
 TEST(InstallUpdateBlocking, DeletesTheFileWhateverTheRunGave) {
-  Scratch scratch;
+  fw::os::testing::ScratchFolder scratch;
   for (bool succeeds : {true, false}) {
-    const auto installer = scratch.file("installer.exe", "x");
+    const auto installer = downloaded_file(scratch, "installer.exe", "x");
     const auto outcome = install_update_blocking(installer, [&](const fs::path& file) {
       EXPECT_TRUE(fs::exists(file));
       return succeeds ? fw::success() : fw::Result<void>(fw::fail("no"));

@@ -46,17 +46,17 @@ class ClipboardOwner:
     def __init__(self, targets, chunk=DEFAULT_CHUNK):
         self.folder = tempfile.mkdtemp(prefix="owner-", dir=os.environ.get("E2E_SANDBOX_DIR"))
         self.log = os.path.join(self.folder, "events.jsonl")
-        spec = {"chunk": chunk, "log": self.log, "targets": []}
+        setup = {"chunk": chunk, "log": self.log, "targets": []}
         for number, (name, how) in enumerate(targets):
             how = dict(how) if isinstance(how, dict) else served(how)
             path = os.path.join(self.folder, f"target-{number}")
             with open(path, "wb") as f:
                 f.write(how.pop("data"))
-            spec["targets"].append(dict(how, name=name, file=path))
-        spec_path = os.path.join(self.folder, "spec.json")
-        with open(spec_path, "w") as f:
-            json.dump(spec, f)
-        self.process = subprocess.Popen([sys.executable, os.path.abspath(__file__), spec_path],
+            setup["targets"].append(dict(how, name=name, file=path))
+        setup_path = os.path.join(self.folder, "setup.json")
+        with open(setup_path, "w") as f:
+            json.dump(setup, f)
+        self.process = subprocess.Popen([sys.executable, os.path.abspath(__file__), setup_path],
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         stderr=open(os.path.join(self.folder, "stderr"), "wb"))
         if not wait_until(lambda: os.path.exists(self.log) or self.process.poll() is not None,
@@ -119,14 +119,14 @@ class _Transfer:
 
 
 class _Owner:
-    def __init__(self, spec):
+    def __init__(self, setup):
         self.connection = xs.Connection()
         self.x = self.connection.x
         self.display = self.connection.display
-        self.chunk = spec["chunk"]
-        self.log_file = open(spec["log"] + ".part", "w")
+        self.chunk = setup["chunk"]
+        self.log_file = open(setup["log"] + ".part", "w")
         self.targets = {}
-        for target in spec["targets"]:
+        for target in setup["targets"]:
             with open(target["file"], "rb") as f:
                 target["data"] = f.read()
             self.targets[self.connection.atom(target["name"])] = target
@@ -267,8 +267,8 @@ class _Owner:
 
 def main():
     with open(sys.argv[1]) as f:
-        spec = json.load(f)
-    owner = _Owner(spec)
+        setup = json.load(f)
+    owner = _Owner(setup)
     owner.take()
     print("owned", flush=True)
     owner.run()

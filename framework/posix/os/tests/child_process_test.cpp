@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "framework/posix/os/tests/scratch_folder.h"
+#include "framework/os/testing/scratch_folder.h"
 
 namespace fw::os {
 namespace {

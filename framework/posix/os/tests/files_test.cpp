@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/posix/os/tests/scratch_folder.h"
+#include "framework/os/testing/scratch_folder.h"
 
 namespace fw::os {
 namespace {
